@@ -1,0 +1,53 @@
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "app/km_main.h"
+#include "app/km_param.h"
+#include "platform/memo.h"
+#include "util/km_util.h"
+
+namespace km_param {
+
+void ApplyCommandLine() {
+  QStringList arguments = QCoreApplication::arguments();
+  std::vector<std::string> args;
+  for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
+  const CommandLine line = ParseArguments(args, [](const std::string& name) {
+    return QFileInfo(QString::fromStdString(name)).isFile();
+  });
+
+  Tmainform& form = *mainform;
+  if (line.hideToolbar) form.ToolBar1->hide();
+  if (line.raisedButtons)
+    for (QToolButton* b : form.ToolBar1->findChildren<QToolButton*>()) b->setAutoRaise(false);
+
+  for (const Step step : PlanApplication(line)) {
+    switch (step) {
+      case Step::SetDirectionRightToLeft:
+      case Step::SetDirectionLeftToRight:
+        break;  // the editor's direction comes with the Hebrew commands
+      case Step::OpenDocument:
+        form.OpenDocument(QString::fromStdString(line.fileName));
+        break;
+      case Step::ToggleWrap:
+        form.mnu_WrapClick();
+        break;
+      case Step::SetSelection:
+        km_util::SetSelection(form.Memo1, line.selStart, line.selLength);
+        break;
+      case Step::GoToTop:
+        km_util::GoToTop(form.Memo1);
+        break;
+      case Step::Maximize:
+        form.setWindowState(form.windowState() | Qt::WindowMaximized);
+        break;
+      case Step::Minimize:
+        form.setWindowState(form.windowState() | Qt::WindowMinimized);
+        break;
+    }
+  }
+}
+
+}  // namespace km_param

@@ -1,0 +1,8 @@
+#pragma once
+
+// Makes the compiled-in pictures available; safe to call more than once.
+void InitResources();
+
+// The program from start to end: the main window, the secondary windows, the command line and
+// the message loop. Returns the process's exit code.
+int RunKulmo(int argc, char** argv);

@@ -1,0 +1,21 @@
+#pragma once
+// Process-wide set-up of the toolkit: translations, design fonts, the tool-tip pause.
+class QApplication;
+class QFont;
+
+namespace platform {
+
+// Loads Qt's Hebrew translation, maps the design font faces onto installed ones and
+// installs the style that carries the hint pause.
+void SetUpApplication(QApplication& app);
+
+// The delay before a tool tip shows, in milliseconds.
+void SetHintPause(int milliseconds);
+int HintPause();
+
+// The design fonts: the window's "MS Sans Serif" 8 points and the editor's fixed-pitch "System".
+QFont DesignWindowFont();
+// 13 pixels high at 96 dots per inch is 10 points.
+QFont DesignEditorFont(int pointSize = 10);
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+#include "platform/codepage.h"
+
+#include <array>
+
+namespace codepage {
+namespace {
+
+// 0x80..0xFF of Windows-1255; 0 marks a byte the code page leaves undefined.
+constexpr char16_t kHigh[128] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x02C6, 0x2030, 0,      0x2039, 0,      0,      0,      0,       // 88
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x02DC, 0x2122, 0,      0x203A, 0,      0,      0,      0,       // 98
+    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x20AA, 0x00A5, 0x00A6, 0x00A7,  // A0
+    0x00A8, 0x00A9, 0x00D7, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,  // A8
+    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7,  // B0
+    0x00B8, 0x00B9, 0x00F7, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,  // B8
+    0x05B0, 0x05B1, 0x05B2, 0x05B3, 0x05B4, 0x05B5, 0x05B6, 0x05B7,  // C0
+    0x05B8, 0x05B9, 0x05BA, 0x05BB, 0x05BC, 0x05BD, 0x05BE, 0x05BF,  // C8
+    0x05C0, 0x05C1, 0x05C2, 0x05C3, 0x05F0, 0x05F1, 0x05F2, 0x05F3,  // D0
+    0x05F4, 0,      0,      0,      0,      0,      0,      0,       // D8
+    0x05D0, 0x05D1, 0x05D2, 0x05D3, 0x05D4, 0x05D5, 0x05D6, 0x05D7,  // E0
+    0x05D8, 0x05D9, 0x05DA, 0x05DB, 0x05DC, 0x05DD, 0x05DE, 0x05DF,  // E8
+    0x05E0, 0x05E1, 0x05E2, 0x05E3, 0x05E4, 0x05E5, 0x05E6, 0x05E7,  // F0
+    0x05E8, 0x05E9, 0x05EA, 0,      0,      0x200E, 0x200F, 0,       // F8
+};
+
+// NUL would end the text in several places of the toolkit; it gets a private code point too.
+constexpr char16_t MapByte(unsigned b) {
+  if (b == 0) return kPrivateBase;
+  if (b < 0x80) return static_cast<char16_t>(b);
+  return kHigh[b - 0x80] ? kHigh[b - 0x80] : static_cast<char16_t>(kPrivateBase + b);
+}
+
+struct Tables {
+  std::array<char16_t, 256> toUnicode{};
+  std::array<short, 0x10000> fromUnicode{};
+  constexpr Tables() {
+    for (auto& v : fromUnicode) v = -1;
+    for (unsigned b = 0; b < 256; ++b) {
+      toUnicode[b] = MapByte(b);
+      fromUnicode[toUnicode[b]] = static_cast<short>(b);
+    }
+  }
+};
+
+constexpr Tables kTables;
+
+}  // namespace
+
+char16_t ToUnicode(unsigned char b) { return kTables.toUnicode[b]; }
+
+int FromUnicode(char16_t c) { return kTables.fromUnicode[c]; }
+
+std::u16string Decode(std::string_view bytes) {
+  std::u16string out(bytes.size(), u'\0');
+  for (size_t i = 0; i < bytes.size(); ++i)
+    out[i] = kTables.toUnicode[static_cast<unsigned char>(bytes[i])];
+  return out;
+}
+
+std::string Encode(std::u16string_view text) {
+  std::string out(text.size(), '\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    const short b = kTables.fromUnicode[text[i]];
+    out[i] = static_cast<char>(b < 0 ? kReplacement : b);
+  }
+  return out;
+}
+
+}  // namespace codepage
+
+namespace codepage {
+
+size_t DecodeDocument(std::string_view in, char16_t* out) {
+  const auto& table = kTables.toUnicode;
+  size_t n = 0;
+  const size_t size = in.size();
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned char b = static_cast<unsigned char>(in[i]);
+    if (b == '\r') {
+      out[n++] = u'\n';
+      if (i + 1 < size && in[i + 1] == '\n') ++i;
+    } else {
+      out[n++] = b == '\n' ? u'\n' : table[b];
+    }
+  }
+  return n;
+}
+
+std::u16string DecodeDocument(std::string_view in) {
+  std::u16string out(in.size(), u'\0');
+  out.resize(DecodeDocument(in, out.data()));
+  return out;
+}
+
+size_t EncodeDocument(std::u16string_view in, char* out) {
+  const auto& table = kTables.fromUnicode;
+  size_t n = 0;
+  for (const char16_t c : in) {
+    if (c == u'\n' || c == u'\u2029') {
+      out[n++] = '\r';
+      out[n++] = '\n';
+    } else {
+      const short b = table[c];
+      out[n++] = static_cast<char>(b < 0 ? kReplacement : b);
+    }
+  }
+  return n;
+}
+
+std::string EncodeDocument(std::u16string_view in) {
+  std::string out(2 * in.size(), '\0');
+  out.resize(EncodeDocument(in, out.data()));
+  return out;
+}
+
+}  // namespace codepage

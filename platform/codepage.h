@@ -1,0 +1,37 @@
+#pragma once
+// The document code page: Windows-1255, lossless for every byte value. Bytes that Windows-1255
+// leaves undefined (and NUL) map to private-use code points and come back unchanged.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace codepage {
+
+inline constexpr char16_t kPrivateBase = 0xF700;  // private-use home of the undefined bytes
+inline constexpr unsigned char kReplacement = '?';
+
+// The character shown for a byte.
+char16_t ToUnicode(unsigned char b);
+
+// The byte that holds a character, or -1 when Windows-1255 cannot hold it.
+int FromUnicode(char16_t c);
+
+// Whole strings. Line breaks pass as they are; a character without a byte becomes '?'.
+std::u16string Decode(std::string_view bytes);
+std::string Encode(std::u16string_view text);
+
+}  // namespace codepage
+
+namespace codepage {
+
+// Reading a document: bytes to characters, with every CR LF pair, lone CR and lone LF becoming
+// one '\n'. `out` must have room for in.size() characters; returns the number written.
+size_t DecodeDocument(std::string_view in, char16_t* out);
+std::u16string DecodeDocument(std::string_view in);
+
+// Writing a document: characters to bytes, with each '\n' or U+2029 paragraph separator
+// becoming CR LF. `out` must have room for 2 * in.size() bytes; returns the number written.
+size_t EncodeDocument(std::u16string_view in, char* out);
+std::string EncodeDocument(std::u16string_view in);
+
+}  // namespace codepage

@@ -1,0 +1,150 @@
+#include "platform/dialogs.h"
+
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace platform {
+namespace {
+
+QString g_appTitle = QStringLiteral("Kulmo");
+Dialogs* g_dialogs = nullptr;
+
+// Line breaks of stored texts are CR; each line gets a mark that fixes its reading order.
+QString ForDisplay(const QString& text, QChar directionMark) {
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(u'\r', u'\n');
+  QStringList lines = t.split(u'\n');
+  for (QString& line : lines) line.prepend(directionMark);
+  return lines.join(u'\n');
+}
+
+QMessageBox::Icon ToQt(MsgIcon icon) {
+  switch (icon) {
+    case MsgIcon::Question: return QMessageBox::Question;
+    case MsgIcon::Stop: return QMessageBox::Critical;
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+constexpr QChar kLrm(0x200E);
+constexpr QChar kRlm(0x200F);
+
+}  // namespace
+
+QString AppTitle() { return g_appTitle; }
+void SetAppTitle(const QString& title) { g_appTitle = title; }
+
+Dialogs& CurrentDialogs() {
+  static QtDialogs real;
+  return g_dialogs ? *g_dialogs : real;
+}
+
+void SetCurrentDialogs(Dialogs* dialogs) { g_dialogs = dialogs; }
+
+QStringList NameFilters(const QString& filter) {
+  QStringList result;
+  const QStringList parts = filter.split(u'|', Qt::SkipEmptyParts);
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns;
+    for (const QString& p : parts[i + 1].split(u';', Qt::SkipEmptyParts)) {
+      if (p == QLatin1String("*.*")) {
+        patterns << QStringLiteral("*");
+      } else {
+        patterns << p;
+        if (p.toLower() != p) patterns << p.toLower();
+      }
+    }
+    result << parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
+  }
+  return result;
+}
+
+MsgResult QtDialogs::MessageBox(QWidget* parent, const QString& text, const QString& caption,
+                                MsgIcon icon, MsgButtons buttons) {
+  QMessageBox box(ToQt(icon), caption, ForDisplay(text, kRlm), QMessageBox::NoButton, parent);
+  box.setLayoutDirection(Qt::RightToLeft);
+  box.setTextFormat(Qt::PlainText);
+  switch (buttons) {
+    case MsgButtons::Ok:
+      box.setStandardButtons(QMessageBox::Ok);
+      box.setDefaultButton(QMessageBox::Ok);
+      break;
+    case MsgButtons::YesNo:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+      box.setDefaultButton(QMessageBox::Yes);
+      box.setEscapeButton(QMessageBox::No);
+      break;
+    case MsgButtons::YesNoCancel:
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Yes);
+      box.setEscapeButton(QMessageBox::Cancel);
+      break;
+  }
+  switch (box.exec()) {
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+    case QMessageBox::Ok: return MsgResult::Ok;
+    default: return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
+  }
+}
+
+void QtDialogs::ShowMessage(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, AppTitle(), ForDisplay(text, kLrm), QMessageBox::Ok, parent);
+  box.setLayoutDirection(Qt::LeftToRight);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void QtDialogs::ErrorBox(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Critical, AppTitle(), text, QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+bool QtDialogs::ExecuteFile(QWidget* parent, FileDialog& dialog) {
+  QFileDialog fd(parent);
+  const bool save = dialog.kind == FileDialog::Kind::Save;
+  fd.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  fd.setFileMode(save ? QFileDialog::AnyFile
+                      : (dialog.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+  if (!dialog.title.isEmpty()) fd.setWindowTitle(dialog.title);
+  fd.setOption(QFileDialog::HideNameFilterDetails);
+  fd.setOption(QFileDialog::DontConfirmOverwrite, !dialog.overwritePrompt);
+  const QStringList filters = NameFilters(dialog.filter);
+  if (!filters.isEmpty()) fd.setNameFilters(filters);
+  const QFileInfo preset(dialog.fileName);
+  if (!dialog.fileName.isEmpty()) {
+    fd.setDirectory(preset.absolutePath());
+    fd.selectFile(preset.fileName());
+  } else if (!dialog.folder.isEmpty()) {
+    fd.setDirectory(dialog.folder);
+  }
+  if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return false;
+  dialog.fileName = QDir::toNativeSeparators(fd.selectedFiles().constFirst());
+  dialog.folder = fd.directory().absolutePath();
+  return true;
+}
+
+bool QtDialogs::ExecuteFont(QWidget* parent, QFont& font) {
+  bool ok = false;
+  const QFont chosen = QFontDialog::getFont(&ok, font, parent);
+  if (ok) font = chosen;
+  return ok;
+}
+
+bool QtDialogs::ExecutePrint(QWidget* parent, QPrinter& printer) {
+  QPrintDialog dialog(&printer, parent);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+int QtDialogs::ExecuteModal(QDialog& dialog) { return dialog.exec(); }
+
+}  // namespace platform

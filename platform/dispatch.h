@@ -1,0 +1,12 @@
+#pragma once
+// Runs command handlers. An error that a handler did not catch never reaches the event loop:
+// its text is shown in the application's error box and the program carries on.
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+
+void Dispatch(QWidget* parent, const std::function<void()>& handler);
+
+}  // namespace platform

@@ -1,0 +1,316 @@
+#include "platform/memo.h"
+
+#include <limits>
+
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include "platform/codepage.h"
+#include "platform/errors.h"
+
+namespace platform {
+
+QString DecodeText(const QByteArray& bytes) {
+  QString text(bytes.size(), Qt::Uninitialized);
+  const size_t n = codepage::DecodeDocument(std::string_view(bytes.constData(), bytes.size()),
+                                            reinterpret_cast<char16_t*>(text.data()));
+  text.truncate(static_cast<qsizetype>(n));
+  return text;
+}
+
+QByteArray EncodeText(const QString& text) {
+  QByteArray bytes(2 * text.size(), Qt::Uninitialized);
+  const size_t n = codepage::EncodeDocument(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), text.size()),
+      bytes.data());
+  bytes.truncate(static_cast<qsizetype>(n));
+  return bytes;
+}
+
+QString FilterIncoming(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\r') {
+      out += u'\n';
+      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    } else if (c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+      out += u'\n';
+    } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      out += QChar(codepage::kReplacement);
+      ++i;
+    } else {
+      out += codepage::FromUnicode(c.unicode()) < 0 ? QChar(codepage::kReplacement) : c;
+    }
+  }
+  return out;
+}
+
+Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setTabChangesFocus(false);
+  setUndoRedoEnabled(true);
+}
+
+void Memo::CheckCapacity(qsizetype newLength) const {
+  if (newLength > kCapacity)
+    throw CapacityError("The text is larger than the editor can hold.");
+}
+
+qsizetype Memo::TextLength() const {
+  const QTextDocument* doc = document();
+  // characterCount counts each block's separator, the last one included.
+  return doc->characterCount() - 1 + (doc->blockCount() - 1);
+}
+
+QByteArray Memo::Text() const {
+  return EncodeText(document()->toRawText());
+}
+
+void Memo::SetText(const QByteArray& bytes) {
+  CheckCapacity(bytes.size());
+  setPlainText(DecodeText(bytes));
+}
+
+void Memo::Clear() { setPlainText(QString()); }
+
+int Memo::OffsetOfPosition(int position) const {
+  const QTextBlock block = document()->findBlock(position);
+  return position + (block.isValid() ? block.blockNumber() : document()->blockCount() - 1);
+}
+
+int Memo::PositionOfOffset(int offset) const {
+  const QTextDocument* doc = document();
+  if (offset <= 0) return 0;
+  // Last block whose first byte offset (position + block number) is <= offset.
+  int lo = 0, hi = doc->blockCount() - 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    const QTextBlock b = doc->findBlockByNumber(mid);
+    if (b.position() + mid <= offset)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  const QTextBlock block = doc->findBlockByNumber(lo);
+  const int inLine = std::min(offset - (block.position() + lo), block.length() - 1);
+  return block.position() + inLine;
+}
+
+namespace {
+
+// start + length without overflow; a negative length counts as 0.
+int ClampedEnd(int start, int length) {
+  const qint64 end = qint64{start} + std::max(length, 0);
+  return static_cast<int>(std::min<qint64>(end, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+int Memo::SelStart() const {
+  const QTextCursor c = textCursor();
+  return OffsetOfPosition(c.selectionStart());
+}
+
+int Memo::SelLength() const {
+  const QTextCursor c = textCursor();
+  return OffsetOfPosition(c.selectionEnd()) - OffsetOfPosition(c.selectionStart());
+}
+
+void Memo::SetSelStart(int offset) {
+  QTextCursor c = textCursor();
+  c.setPosition(PositionOfOffset(offset));
+  setTextCursor(c);
+}
+
+void Memo::SetSelLength(int length) {
+  const int start = SelStart();
+  QTextCursor c = textCursor();
+  c.setPosition(PositionOfOffset(start));
+  c.setPosition(PositionOfOffset(ClampedEnd(start, length)), QTextCursor::KeepAnchor);
+  setTextCursor(c);
+}
+
+void Memo::SetSelection(int start, int length) {
+  QTextCursor c = textCursor();
+  const int from = PositionOfOffset(start);
+  c.setPosition(from);
+  c.setPosition(PositionOfOffset(ClampedEnd(OffsetOfPosition(from), length)),
+                QTextCursor::KeepAnchor);
+  setTextCursor(c);
+  ensureCursorVisible();
+}
+
+QByteArray Memo::SelText() const { return EncodeText(textCursor().selectedText()); }
+
+void Memo::ReplaceSelection(const QByteArray& bytes, bool canUndo) {
+  CheckCapacity(TextLength() - SelLength() + bytes.size());
+  QTextCursor c = textCursor();
+  const QString text = DecodeText(bytes);
+  if (canUndo) {
+    c.insertText(text);
+  } else {
+    document()->setUndoRedoEnabled(false);  // also clears the history
+    c.insertText(text);
+    document()->setUndoRedoEnabled(true);
+  }
+  setTextCursor(c);
+}
+
+namespace {
+
+// Calls `fn(text)` for each displayed line, at most maxCount of them (all when negative).
+template <typename Fn>
+void ForEachLine(const QPlainTextEdit& edit, int maxCount, Fn fn) {
+  const QTextDocument* doc = edit.document();
+  const bool wrap = edit.lineWrapMode() != QPlainTextEdit::NoWrap;
+  int count = 0;
+  const QTextBlock last = doc->lastBlock();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    if (maxCount >= 0 && count >= maxCount) return;
+    const QString text = b.text();
+    if (b == last && text.isEmpty()) return;  // nothing after the final line break
+    QTextLayout* layout = wrap ? b.layout() : nullptr;
+    if (layout) {
+      doc->documentLayout()->blockBoundingRect(b);  // lays the block out if it is not yet
+      if (layout->lineCount() <= 1) layout = nullptr;
+    }
+    if (!layout) {
+      fn(text);
+      ++count;
+      continue;
+    }
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      if (maxCount >= 0 && count >= maxCount) return;
+      const QTextLine line = layout->lineAt(i);
+      fn(text.mid(line.textStart(), line.textLength()));
+      ++count;
+    }
+  }
+}
+
+}  // namespace
+
+int Memo::LineCount() const {
+  if (lineWrapMode() == QPlainTextEdit::NoWrap) {
+    const QTextDocument* doc = document();
+    return doc->blockCount() - (doc->lastBlock().length() <= 1 ? 1 : 0);
+  }
+  int n = 0;
+  ForEachLine(*this, -1, [&n](const QString&) { ++n; });
+  return n;
+}
+
+QList<QByteArray> Memo::Lines(int maxCount) const {
+  QList<QByteArray> lines;
+  ForEachLine(*this, maxCount, [&lines](const QString& text) { lines.append(EncodeText(text)); });
+  return lines;
+}
+
+QByteArray Memo::Line(int index) const {
+  if (index < 0) return {};
+  if (lineWrapMode() == QPlainTextEdit::NoWrap) {
+    const QTextBlock b = document()->findBlockByNumber(index);
+    return b.isValid() ? EncodeText(b.text()) : QByteArray();
+  }
+  QByteArray result;
+  int i = 0;
+  ForEachLine(*this, index + 1, [&](const QString& text) {
+    if (i++ == index) result = EncodeText(text);
+  });
+  return result;
+}
+
+void Memo::AppendLine(const QByteArray& line) {
+  CheckCapacity(TextLength() + line.size() + 2);
+  QTextCursor c(document());
+  c.movePosition(QTextCursor::End);
+  const QString text = DecodeText(line);
+  const bool atLineStart = document()->lastBlock().length() <= 1;
+  c.insertText(atLineStart ? text + u'\n' : u'\n' + text);
+}
+
+bool Memo::Modified() const { return document()->isModified(); }
+void Memo::SetModified(bool modified) { document()->setModified(modified); }
+bool Memo::CanUndo() const { return document()->isUndoAvailable(); }
+void Memo::Undo() { undo(); }
+
+void Memo::CutToClipboard() { cut(); }
+void Memo::CopyToClipboard() { copy(); }
+void Memo::PasteFromClipboard() { paste(); }
+void Memo::SelectAll() { selectAll(); }
+
+void Memo::ClearSelection() {
+  QTextCursor c = textCursor();
+  if (c.hasSelection()) {
+    c.removeSelectedText();
+    setTextCursor(c);
+  }
+}
+
+bool Memo::WordWrap() const { return lineWrapMode() != QPlainTextEdit::NoWrap; }
+
+void Memo::SetWordWrap(bool wrap) {
+  setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+  setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void Memo::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & Qt::ShiftModifier)) {
+    // Shift+Enter would insert a line separator inside the line; make it a real line break.
+    QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                    event->nativeScanCode(), event->nativeVirtualKey(), event->nativeModifiers(),
+                    event->text(), event->isAutoRepeat(), event->count());
+    QPlainTextEdit::keyPressEvent(&plain);
+    event->setAccepted(plain.isAccepted());
+    return;
+  }
+  const QString text = event->text();
+  if (!text.isEmpty() && !enter && text.at(0).isPrint()) {
+    const QString filtered = FilterIncoming(text);
+    if (filtered != text) {
+      QKeyEvent replaced(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                         event->nativeVirtualKey(), event->nativeModifiers(), filtered,
+                         event->isAutoRepeat(), event->count());
+      QPlainTextEdit::keyPressEvent(&replaced);
+      event->setAccepted(replaced.isAccepted());
+      return;
+    }
+  }
+  QPlainTextEdit::keyPressEvent(event);
+}
+
+void Memo::inputMethodEvent(QInputMethodEvent* event) {
+  const QString commit = event->commitString();
+  const QString filtered = FilterIncoming(commit);
+  if (filtered == commit) {
+    QPlainTextEdit::inputMethodEvent(event);
+    return;
+  }
+  QInputMethodEvent replaced(event->preeditString(), event->attributes());
+  replaced.setCommitString(filtered, event->replacementStart(), event->replacementLength());
+  QPlainTextEdit::inputMethodEvent(&replaced);
+}
+
+bool Memo::canInsertFromMimeData(const QMimeData* source) const { return source->hasText(); }
+
+void Memo::insertFromMimeData(const QMimeData* source) {
+  if (!source || !source->hasText()) return;
+  const QString text = FilterIncoming(source->text());
+  QTextCursor c = textCursor();
+  c.insertText(text);
+  setTextCursor(c);
+  ensureCursorVisible();
+}
+
+}  // namespace platform

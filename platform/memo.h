@@ -1,0 +1,82 @@
+#pragma once
+// The multi-line edit control: a QPlainTextEdit that holds single-byte Windows-1255 text.
+// Text, selection offsets and lines are bytes; a line break is CR LF and counts two in offsets.
+#include <QByteArray>
+#include <QList>
+#include <QPlainTextEdit>
+
+namespace platform {
+
+class Memo : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  // Text larger than this is refused with CapacityError.
+  static constexpr qsizetype kCapacity = qsizetype{128} * 1024 * 1024;
+
+  explicit Memo(QWidget* parent = nullptr);
+
+  // Whole text with CR LF line breaks.
+  QByteArray Text() const;
+  // Replaces the whole text; lone CR and lone LF become line breaks. Leaves nothing to undo.
+  void SetText(const QByteArray& bytes);
+  void Clear();
+  // Length of Text() without building it.
+  qsizetype TextLength() const;
+
+  // Selection as byte offsets into Text(). Setting the start collapses the selection there.
+  int SelStart() const;
+  int SelLength() const;
+  void SetSelStart(int offset);
+  void SetSelLength(int length);
+  // Start and length in one step; offsets past the end clamp to the end. Scrolls the caret into view.
+  void SetSelection(int start, int length);
+  QByteArray SelText() const;
+  // Replaces the selection. Without undo the undo history is cleared.
+  void ReplaceSelection(const QByteArray& bytes, bool canUndo);
+
+  // The line list: the lines as displayed (a wrapped line counts as several while word wrap is
+  // on). An empty last line after a final line break is not a line.
+  int LineCount() const;
+  // The first `maxCount` lines (all when negative); lays out only the blocks it needs.
+  QList<QByteArray> Lines(int maxCount = -1) const;
+  QByteArray Line(int index) const;
+  // Adds a line at the end, as a line list does: the text ends with a line break afterwards.
+  void AppendLine(const QByteArray& line);
+
+  bool Modified() const;
+  void SetModified(bool modified);
+  bool CanUndo() const;
+  void Undo();
+
+  void CutToClipboard();
+  void CopyToClipboard();
+  void PasteFromClipboard();
+  void ClearSelection();  // deletes the selection, undoably
+  void SelectAll();
+
+  bool WordWrap() const;
+  void SetWordWrap(bool wrap);
+
+  // Byte offset <-> document position.
+  int OffsetOfPosition(int position) const;
+  int PositionOfOffset(int offset) const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void insertFromMimeData(const QMimeData* source) override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+
+ private:
+  void CheckCapacity(qsizetype newLength) const;
+};
+
+// Display text for bytes ('\n' for line breaks) and back (CR LF for line breaks).
+QString DecodeText(const QByteArray& bytes);
+QByteArray EncodeText(const QString& text);
+// What may enter the editor from the keyboard or the clipboard: characters without a byte
+// become '?', CR LF and lone CR become '\n'.
+QString FilterIncoming(const QString& text);
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// Program start, environment and the executable's path. Programs are started detached with an
+// explicit program and argument list, never through a shell; their results are not awaited.
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// Starts program with arguments as a separate process. Whether it started is returned;
+// callers may ignore it.
+bool StartProgram(const QString& program, const QStringList& arguments);
+
+// An existing regular file (symbolic links followed).
+bool FileExists(const QString& path);
+
+QString PathEnvironment();     // PATH, empty when unset
+QString ExecutablePath();      // full path of the running executable
+QString ExecutableFolder();    // its folder, native separators, no trailing separator but a root's
+QChar ListSeparator();         // ':' or ';'
+
+// The program's folder, ListSeparator(), then PATH.
+QString ProgramSearchPath();
+
+// The first folder of list (separated by ListSeparator()) that holds the file name; empty when
+// none does. The current directory is not searched.
+QString FindProgram(const QString& name, const QString& list);
+
+// Opens the desktop's file manager on a folder, or on the folder of a file with the file selected
+// (selectFile). On Linux the folder is opened with xdg-open, without selecting the file
+// (the FileManager1 D-Bus interface would select it, but D-Bus is not linked).
+void ShowInFileManager(const QString& path, bool selectFile);
+
+}  // namespace platform

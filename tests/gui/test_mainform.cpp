@@ -1,0 +1,450 @@
+#include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QThread>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "app/km_main.h"
+#include "platform/dialogs.h"
+#include "platform/memo.h"
+#include "tests/support/scripted_dialogs.h"
+
+namespace {
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+using testing_support::ShownDialog;
+
+const QString kCannotOpen = QStringLiteral(".סוג הקובץ לא ניתן לפתיחה בתוכנה זו");
+const QString kSaveFailed = QStringLiteral("תקלה בשמירת הקובץ");
+const QString kAskSave = QStringLiteral("האם לשמור שנויים בקובץ?");
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Makes a file or folder unwritable, for root too (the immutable flag), and undoes it on exit.
+class Unwritable {
+ public:
+  explicit Unwritable(const QString& path) : path_(path) {
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser | QFile::ExeOwner | QFile::ExeUser);
+    if (geteuid() == 0) immutable_ = SetImmutable(true);
+  }
+  ~Unwritable() {
+    if (immutable_) SetImmutable(false);
+    QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  bool Works() const { return geteuid() != 0 || immutable_; }
+
+ private:
+  bool SetImmutable(bool on) {
+    const int fd = open(path_.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+  }
+  QString path_;
+  bool immutable_ = false;
+};
+
+class MainForm : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    form = std::make_unique<Tmainform>();
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    form->mnu_AskSaveOnExit->setChecked(false);
+    form.reset();
+  }
+
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  void Type(const QString& text) {
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(form->Memo1, &key);
+  }
+  void PressKey(QKeyCombination combination) {
+    QKeyEvent key(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
+    QApplication::sendEvent(form->Memo1, &key);
+  }
+  bool AskSaveChanges() {
+    bool goOn = false;
+    form->AskSaveChanges(goOn);
+    return goOn;
+  }
+
+  testing_support::ScriptedDialogs dialogs;  // outlives the form
+  QTemporaryDir dir;
+  std::unique_ptr<Tmainform> form;
+};
+
+TEST_F(MainForm, AskSaveChanges) {
+  struct Case {
+    const char* what;
+    bool option, modified, titled;
+    std::deque<MsgResult> answers;
+    std::deque<std::optional<QString>> saveAs;
+    bool goOn;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"option off", false, true, true, {}, {}, true, false},
+      {"not modified", true, false, true, {}, {}, true, false},
+      {"cancel", true, true, true, {MsgResult::Cancel}, {}, false, false},
+      {"no", true, true, true, {MsgResult::No}, {}, true, false},
+      {"yes saves", true, true, true, {MsgResult::Yes}, {}, true, true},
+      {"yes, untitled, save as cancelled", true, true, false, {MsgResult::Yes}, {std::nullopt}, false, false},
+      {"yes, untitled, saved as", true, true, false, {MsgResult::Yes}, {QStringLiteral("as.txt")}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dialogs.shown.clear();
+    const QString name = Path(QStringLiteral("doc.txt"));
+    WriteBytes(name, "old");
+    form->SetFileName(c.titled ? name : QString());
+    form->Memo1->SetText("new");
+    form->Memo1->SetModified(c.modified);
+    form->mnu_AskSaveOnExit->setChecked(c.option);
+    dialogs.messageBoxAnswers = c.answers;
+    for (const auto& a : c.saveAs) dialogs.fileAnswers.push_back(a ? std::optional(Path(*a)) : std::nullopt);
+
+    EXPECT_EQ(AskSaveChanges(), c.goOn);
+    const auto boxes = dialogs.Of(ShownDialog::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), c.answers.size());
+    if (!boxes.isEmpty()) {
+      EXPECT_EQ(boxes[0].text, kAskSave);
+      EXPECT_EQ(boxes[0].caption, c.titled ? name : QString());
+      EXPECT_EQ(boxes[0].icon, MsgIcon::Question);
+      EXPECT_EQ(boxes[0].buttons, MsgButtons::YesNoCancel);
+    }
+    const QString target = c.titled ? name : Path(QStringLiteral("as.txt"));
+    EXPECT_EQ(ReadBytes(target) == "new", c.saved);
+    QFile::remove(Path(QStringLiteral("as.txt")));
+  }
+}
+
+TEST_F(MainForm, AFailedSaveInTheQuestionStopsTheCaller) {
+  form->mnu_AskSaveOnExit->setChecked(true);
+  form->SetFileName(Path(QStringLiteral("no/such/folder/doc.txt")));
+  form->Memo1->SetText("keep me");
+  form->Memo1->SetModified(true);
+
+  dialogs.messageBoxAnswers = {MsgResult::Yes};
+  form->mnu_FileNewClick();
+  EXPECT_EQ(form->Memo1->Text(), QByteArray("keep me")) << "New went on after a failed save";
+  ASSERT_EQ(dialogs.Of(ShownDialog::Kind::Message).size(), 1);
+  EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Message)[0].text, kSaveFailed + u'\r' + form->FFileName);
+
+  dialogs.messageBoxAnswers = {MsgResult::Cancel};
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainForm, OpenDocumentLoadsNamesAndClearsTheModifiedFlag) {
+  const QString name = Path(QStringLiteral("lf.txt"));
+  WriteBytes(name, QByteArray("one\ntwo\0three\n", 14));
+  form->OpenDocument(name);
+  EXPECT_EQ(form->Memo1->Text(), QByteArray("one\r\ntwo\0three\r\n", 16));
+  EXPECT_EQ(form->Memo1->LineCount(), 2);
+  EXPECT_EQ(form->FFileName, name);
+  EXPECT_EQ(form->windowTitle(), name);
+  EXPECT_EQ(platform::AppTitle(), QStringLiteral("lf.txt"));
+  EXPECT_FALSE(form->Memo1->Modified());
+  EXPECT_FALSE(form->Memo1->CanUndo());
+  EXPECT_EQ(form->Memo1->SelStart(), 0);
+
+  // Every byte, NUL included, goes back to disk.
+  form->mnu_FileSaveClick();
+  EXPECT_EQ(ReadBytes(name), QByteArray("one\r\ntwo\0three\r\n", 16));
+
+  const QString empty = Path(QStringLiteral("empty.txt"));
+  WriteBytes(empty, "");
+  form->OpenDocument(empty);
+  EXPECT_EQ(form->Memo1->Text(), QByteArray());
+  EXPECT_EQ(form->windowTitle(), empty);
+  EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(MainForm, OpenDocumentFailuresKeepTheCurrentDocument) {
+  const QString current = Path(QStringLiteral("current.txt"));
+  WriteBytes(current, "current");
+  form->OpenDocument(current);
+
+  struct Case {
+    QString name;
+    QString message;
+  };
+  QDir(dir.path()).mkdir(QStringLiteral("folder"));
+  const Case cases[] = {
+      {Path(QStringLiteral("missing.txt")), Path(QStringLiteral("missing.txt")) + u'\r' + kCannotOpen},
+      {Path(QStringLiteral("folder")), Path(QStringLiteral("folder")) + u'\r' + kCannotOpen},
+  };
+  for (const Case& c : cases) {
+    dialogs.shown.clear();
+    form->OpenDocument(c.name);
+    ASSERT_EQ(dialogs.shown.size(), 1) << c.name.toStdString();
+    EXPECT_EQ(dialogs.shown[0].kind, ShownDialog::Kind::Message);
+    EXPECT_EQ(dialogs.shown[0].text, c.message);
+    EXPECT_EQ(form->Memo1->Text(), QByteArray("current"));
+    EXPECT_EQ(form->FFileName, current);
+    EXPECT_EQ(form->windowTitle(), current);
+  }
+}
+
+class TooLarge : public MainForm {
+ protected:
+  void SetUp() override {
+    MainForm::SetUp();
+    big = Path(QStringLiteral("big file.txt"));
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(platform::Memo::kCapacity + 1));  // sparse: costs no disk
+    oldPath = qgetenv("PATH");
+    oldCwd = QDir::currentPath();
+  }
+  void TearDown() override {
+    qputenv("PATH", oldPath);
+    QDir::setCurrent(oldCwd);
+    MainForm::TearDown();
+  }
+  // A stand-in program that writes its first argument to `record`.
+  void MakeFakeWordPad(const QString& folder, const QString& record) {
+    QDir().mkpath(folder);
+    const QString program = folder + QStringLiteral("/WORDPAD.EXE");
+    WriteBytes(program, "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.toUtf8() + "'\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  QString big;
+  QByteArray oldPath;
+  QString oldCwd;
+};
+
+TEST_F(TooLarge, AsksAndStopsOnNo) {
+  form->Memo1->SetText("before");
+  dialogs.messageBoxAnswers = {MsgResult::No};
+  form->OpenDocument(big);
+  ASSERT_EQ(dialogs.shown.size(), 1);
+  EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("הקובץ גדול מדי לתוכנה זו.\rהאם לנסות לפתוח אותו בכתבן?"));
+  EXPECT_EQ(dialogs.shown[0].caption, big);
+  EXPECT_EQ(dialogs.shown[0].icon, MsgIcon::Stop);
+  EXPECT_EQ(dialogs.shown[0].buttons, MsgButtons::YesNo);
+  EXPECT_EQ(form->Memo1->Text(), QByteArray("before"));
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Kulmo"));
+}
+
+TEST_F(TooLarge, WordPadInTheCurrentDirectoryIsNeverStarted) {
+  const QString record = Path(QStringLiteral("started"));
+  MakeFakeWordPad(Path(QStringLiteral("cwd")), record);
+  QDir::setCurrent(Path(QStringLiteral("cwd")));
+  qputenv("PATH", Path(QStringLiteral("empty")).toUtf8());
+  dialogs.messageBoxAnswers = {MsgResult::Yes};
+  form->OpenDocument(big);
+  ASSERT_EQ(dialogs.Of(ShownDialog::Kind::Message).size(), 1);
+  EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Message)[0].text, QStringLiteral("WORDPAD.EXE לא מוצא את"));
+  QThread::msleep(200);
+  EXPECT_FALSE(QFile::exists(record));
+}
+
+TEST_F(TooLarge, WordPadOnThePathGetsTheNameAsOneArgument) {
+  const QString record = Path(QStringLiteral("started"));
+  MakeFakeWordPad(Path(QStringLiteral("bin dir")), record);
+  qputenv("PATH", Path(QStringLiteral("bin dir")).toUtf8());
+  dialogs.messageBoxAnswers = {MsgResult::Yes};
+  form->OpenDocument(big);
+  EXPECT_TRUE(dialogs.Of(ShownDialog::Kind::Message).isEmpty());
+  QElapsedTimer t;
+  t.start();
+  while (ReadBytes(record) != big.toUtf8() && t.elapsed() < 10000) QThread::msleep(20);
+  EXPECT_EQ(ReadBytes(record), big.toUtf8());
+}
+
+TEST_F(MainForm, SaveAsAndTheExtensionQuestion) {
+  const QString extQuestion = QStringLiteral("שם הקובץ שנתת אינו כולל סיומת.") + u'\r' +
+                              QStringLiteral("האם להוסיף לו את הסיומת TXT?");
+  struct Case {
+    QString chosen;
+    std::deque<MsgResult> answers;
+    QString written;
+  };
+  const Case cases[] = {
+      {QStringLiteral("a.txt"), {}, QStringLiteral("a.txt")},
+      {QStringLiteral("notes"), {MsgResult::Yes}, QStringLiteral("notes.TXT")},
+      {QStringLiteral("plain"), {MsgResult::No}, QStringLiteral("plain")},
+      {QStringLiteral("dot."), {}, QStringLiteral("dot.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen.toStdString());
+    dialogs.shown.clear();
+    form->Memo1->SetText("text");
+    form->Memo1->SetModified(true);
+    dialogs.fileAnswers = {Path(c.chosen)};
+    dialogs.messageBoxAnswers = c.answers;
+    form->mnu_SaveAsClick();
+    const auto boxes = dialogs.Of(ShownDialog::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), c.answers.size());
+    if (!boxes.isEmpty()) {
+      EXPECT_EQ(boxes[0].text, Path(c.chosen) + u'\r' + extQuestion);
+      EXPECT_EQ(boxes[0].caption, QStringLiteral("הוספת סיומת"));
+      EXPECT_EQ(boxes[0].buttons, MsgButtons::YesNo);
+    }
+    EXPECT_EQ(ReadBytes(Path(c.written)), QByteArray("text"));
+    EXPECT_EQ(form->windowTitle(), Path(c.written));
+    EXPECT_FALSE(form->Memo1->Modified());
+  }
+  // The dialog opens on the document's own name.
+  dialogs.shown.clear();
+  dialogs.fileAnswers = {std::nullopt};
+  form->mnu_SaveAsClick();
+  EXPECT_EQ(dialogs.Of(ShownDialog::Kind::File)[0].caption, Path(QStringLiteral("dot.")));
+}
+
+TEST_F(MainForm, AnAppendedExtensionThatNamesAFileAsksBeforeOverwriting) {
+  WriteBytes(Path(QStringLiteral("notes.TXT")), "precious");
+  form->Memo1->SetText("text");
+  dialogs.fileAnswers = {Path(QStringLiteral("notes"))};
+  dialogs.messageBoxAnswers = {MsgResult::Yes, MsgResult::No};
+  form->mnu_SaveAsClick();
+  EXPECT_EQ(dialogs.Of(ShownDialog::Kind::MessageBox).size(), 2);
+  EXPECT_EQ(ReadBytes(Path(QStringLiteral("notes.TXT"))), QByteArray("precious"));
+  EXPECT_FALSE(QFile::exists(Path(QStringLiteral("notes"))));
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Kulmo"));
+}
+
+TEST_F(MainForm, SaveUntitledRunsSaveAs) {
+  form->Memo1->SetText("x");
+  dialogs.fileAnswers = {std::nullopt};
+  form->mnu_FileSaveClick();
+  EXPECT_EQ(dialogs.Of(ShownDialog::Kind::File).size(), 1);
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Kulmo"));
+}
+
+TEST_F(MainForm, AFailedSaveReportsAndKeepsTheOldFileWhole) {
+  const QString name = Path(QStringLiteral("locked.txt"));
+  WriteBytes(name, "old text");
+  form->OpenDocument(name);
+  form->Memo1->SetText("new text");
+  form->Memo1->SetModified(true);
+  Unwritable lock(name);
+  if (!lock.Works()) GTEST_SKIP() << "cannot make a file unwritable for root here";
+
+  form->mnu_FileSaveClick();
+  ASSERT_EQ(dialogs.Of(ShownDialog::Kind::Message).size(), 1);
+  EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Message)[0].text, kSaveFailed + u'\r' + name);
+  EXPECT_TRUE(form->Memo1->Modified());
+  EXPECT_EQ(ReadBytes(name), QByteArray("old text"));
+
+  // Save As into it: the message, and the window still takes the name.
+  form->SetFileName(QString());
+  dialogs.fileAnswers = {name};
+  form->mnu_SaveAsClick();
+  EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Message).size(), 2);
+  EXPECT_EQ(form->windowTitle(), name);
+  EXPECT_TRUE(form->Memo1->Modified());
+  EXPECT_EQ(ReadBytes(name), QByteArray("old text"));
+}
+
+TEST_F(MainForm, SaveInAFolderThatIsNotWritableWritesInPlace) {
+  QDir(dir.path()).mkdir(QStringLiteral("ro"));
+  const QString name = Path(QStringLiteral("ro/doc.txt"));
+  WriteBytes(name, "old");
+  QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner);
+  Unwritable lock(Path(QStringLiteral("ro")));
+  if (!lock.Works()) GTEST_SKIP() << "cannot make a folder unwritable for root here";
+  form->OpenDocument(name);
+  form->Memo1->SetText("new");
+  form->mnu_FileSaveClick();
+  EXPECT_TRUE(dialogs.shown.isEmpty());
+  EXPECT_EQ(ReadBytes(name), QByteArray("new"));
+}
+
+TEST_F(MainForm, NewKeepsNothingButTheWindow) {
+  const QString name = Path(QStringLiteral("n.txt"));
+  WriteBytes(name, "abc");
+  form->OpenDocument(name);
+  form->mnu_FileNewClick();
+  EXPECT_EQ(form->Memo1->Text(), QByteArray());
+  EXPECT_FALSE(form->Memo1->Modified());
+  EXPECT_EQ(form->windowTitle(), QStringLiteral("Kulmo"));
+  EXPECT_EQ(platform::AppTitle(), QStringLiteral("Kulmo"));
+  EXPECT_TRUE(form->FFileName.isEmpty());
+}
+
+TEST_F(MainForm, TypingMarksTheDocumentModified) {
+  EXPECT_FALSE(form->Memo1->Modified());
+  Type(QStringLiteral("a"));
+  EXPECT_TRUE(form->Memo1->Modified());
+  form->Memo1->Undo();
+  EXPECT_TRUE(form->Memo1->Modified()) << "undo is a change too";
+}
+
+TEST_F(MainForm, ShortcutsObeyTheMenuStateButToolbarButtonsAreNeverDisabled) {
+  QSignalSpy cut(form->mnu_Cut, &QAction::triggered);
+  QSignalSpy next(form->mnu_Next, &QAction::triggered);
+  QSignalSpy undo(form->mnu_Undo, &QAction::triggered);
+  QSignalSpy save(form->mnu_optSaveNow, &QAction::triggered);
+
+  form->Memo1->SetText("abc");
+  PressKey(Qt::CTRL | Qt::Key_X);
+  PressKey(Qt::Key_F3);
+  PressKey(Qt::CTRL | Qt::Key_Z);
+  EXPECT_EQ(cut.count(), 0) << "Ctrl+X with an empty selection";
+  EXPECT_EQ(next.count(), 0) << "F3 with no search text";
+  EXPECT_EQ(undo.count(), 0) << "Ctrl+Z right after loading";
+  EXPECT_FALSE(form->mnu_Cut->isEnabled());
+  EXPECT_EQ(form->Memo1->Text(), QByteArray("abc")) << "the editor's own key binding ran";
+  for (QToolButton* b : {form->tb_Cut, form->tb_Next, form->tb_Undo}) EXPECT_TRUE(b->isEnabled());
+
+  form->Memo1->SetSelection(0, 1);
+  form->FindText = QStringLiteral("b");
+  Type(QStringLiteral("x"));  // replaces the selection: something to undo
+  form->Memo1->SetSelection(0, 1);
+  PressKey(Qt::CTRL | Qt::Key_X);
+  PressKey(Qt::Key_F3);
+  PressKey(Qt::CTRL | Qt::Key_Z);
+  EXPECT_EQ(cut.count(), 1);
+  EXPECT_EQ(next.count(), 1);
+  EXPECT_EQ(undo.count(), 1);
+
+  // Options items have no update step and are always enabled.
+  EXPECT_TRUE(form->mnu_optSaveNow->isEnabled());
+  EXPECT_FALSE(form->N17->isEnabled());
+}
+
+TEST_F(MainForm, StatusTextFallsBackToTheCreditLine) {
+  form->SetStatusText(QStringLiteral("...מדפיס"));
+  EXPECT_EQ(form->StatusPanels[1]->text(), QStringLiteral("...מדפיס"));
+  form->SetStatusText(QString());
+  EXPECT_EQ(form->StatusPanels[1]->text(), Tmainform::CreditLine());
+  EXPECT_TRUE(form->StatusPanels[0]->text().isEmpty());
+}
+
+}  // namespace

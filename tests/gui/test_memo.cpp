@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+
+#include "platform/errors.h"
+#include "platform/memo.h"
+
+namespace {
+
+using platform::Memo;
+
+QByteArray AllBytesButLineBreaks() {
+  QByteArray bytes;
+  for (int b = 0; b < 256; ++b)
+    if (b != '\r' && b != '\n') bytes += static_cast<char>(b);
+  return bytes;
+}
+
+TEST(Memo, EveryByteValueSurvivesTheEditor) {
+  Memo memo;
+  const QByteArray line = AllBytesButLineBreaks();
+  const QByteArray text = line + "\r\n" + line + "\r\n";
+  memo.SetText(text);
+  EXPECT_EQ(memo.Text(), text);
+  EXPECT_EQ(memo.TextLength(), text.size());
+  EXPECT_EQ(memo.LineCount(), 2);
+  EXPECT_EQ(memo.Line(1), line);
+}
+
+TEST(Memo, LoneBreaksBecomeCrLf) {
+  Memo memo;
+  memo.SetText("a\nb\rc\n\rd");
+  EXPECT_EQ(memo.Text(), QByteArray("a\r\nb\r\nc\r\n\r\nd"));
+}
+
+TEST(Memo, SelectionOffsetsCountALineBreakAsTwo) {
+  Memo memo;
+  memo.SetText("abc\r\ndef\r\nghi");
+  struct Case {
+    int start, length;
+    QByteArray selected;
+    int gotStart, gotLength;
+  };
+  const Case cases[] = {
+      {5, 3, "def", 5, 3},
+      {2, 4, "c\r\nd", 2, 4},
+      {4, 2, "\r\n", 3, 2},  // inside CR LF: the start clamps to the line's end
+      {10, 100, "ghi", 10, 3},
+      {100, 5, "", 13, 0},
+      {0, INT_MAX, "abc\r\ndef\r\nghi", 0, 13},
+  };
+  for (const Case& c : cases) {
+    memo.SetSelection(c.start, c.length);
+    EXPECT_EQ(memo.SelText(), c.selected) << c.start << "," << c.length;
+    EXPECT_EQ(memo.SelStart(), c.gotStart) << c.start << "," << c.length;
+    EXPECT_EQ(memo.SelLength(), c.gotLength) << c.start << "," << c.length;
+  }
+  memo.SetSelStart(6);
+  EXPECT_EQ(memo.SelLength(), 0);
+  memo.SetSelLength(6);
+  EXPECT_EQ(memo.SelText(), QByteArray("ef\r\ngh"));
+}
+
+TEST(Memo, LineListLikeTheEditControl) {
+  Memo memo;
+  struct Case {
+    QByteArray text;
+    QList<QByteArray> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"abc", {"abc"}},
+      {"abc\r\n", {"abc"}},
+      {"abc\r\n\r\n", {"abc", ""}},
+      {"\r\n", {""}},
+      {"a\r\nb", {"a", "b"}},
+  };
+  for (const Case& c : cases) {
+    memo.SetText(c.text);
+    EXPECT_EQ(memo.Lines(), c.lines) << c.text.toStdString();
+    EXPECT_EQ(memo.LineCount(), c.lines.size()) << c.text.toStdString();
+  }
+  memo.SetText("1\r\n2\r\n3\r\n");
+  EXPECT_EQ(memo.Lines(2), (QList<QByteArray>{"1", "2"}));
+}
+
+TEST(Memo, AppendedLinesEndWithALineBreak) {
+  Memo memo;
+  memo.AppendLine("a");
+  memo.AppendLine("");
+  memo.AppendLine("b");
+  EXPECT_EQ(memo.Text(), QByteArray("a\r\n\r\nb\r\n"));
+  memo.SetText("x");
+  memo.AppendLine("y");
+  EXPECT_EQ(memo.Text(), QByteArray("x\r\ny"));
+}
+
+TEST(Memo, UndoHistory) {
+  Memo memo;
+  memo.SetText("abc");
+  EXPECT_FALSE(memo.CanUndo()) << "SetText leaves nothing to undo";
+  memo.SetSelection(3, 0);
+  memo.ReplaceSelection("d", true);
+  EXPECT_TRUE(memo.CanUndo());
+  memo.ReplaceSelection("e", false);
+  EXPECT_FALSE(memo.CanUndo()) << "a replacement without undo clears the history";
+  EXPECT_EQ(memo.Text(), QByteArray("abcde"));
+  memo.ReplaceSelection("f", true);
+  memo.Undo();
+  EXPECT_EQ(memo.Text(), QByteArray("abcde"));
+}
+
+TEST(Memo, TextThatTheCodePageCannotHoldEntersAsQuestionMarks) {
+  Memo memo;
+  memo.show();
+  QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u0416\u05D0"));
+  QApplication::sendEvent(&memo, &typed);
+  EXPECT_EQ(memo.Text(), QByteArray("?\xE0"));
+
+  memo.Clear();
+  QApplication::clipboard()->setText(QStringLiteral("x\u00E9\r\ny\rz\U0001F600"));
+  memo.PasteFromClipboard();
+  EXPECT_EQ(memo.Text(), QByteArray("x?\r\ny\r\nz?"));
+}
+
+TEST(Memo, ShiftEnterIsAnOrdinaryLineBreak) {
+  Memo memo;
+  memo.show();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(&memo, &enter);
+  EXPECT_EQ(memo.Text(), QByteArray("\r\n"));
+  EXPECT_EQ(memo.LineCount(), 1);
+}
+
+TEST(Memo, RefusesTextAboveItsCapacity) {
+  Memo memo;
+  memo.SetText("keep");
+  QByteArray huge;
+  huge.resize(Memo::kCapacity + 1);
+  EXPECT_THROW(memo.SetText(huge), platform::CapacityError);
+  EXPECT_EQ(memo.Text(), QByteArray("keep"));
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// Answers dialogs in place of a person and records what was shown.
+#include <deque>
+#include <optional>
+
+#include <QList>
+#include <QString>
+
+#include "platform/dialogs.h"
+
+namespace testing_support {
+
+struct ShownDialog {
+  enum class Kind { MessageBox, Message, Error, File, Font, Print, Modal } kind;
+  QString text;     // message text, or the file dialog's title
+  QString caption;  // message box caption, or the file dialog's preset name
+  platform::MsgIcon icon = platform::MsgIcon::None;
+  platform::MsgButtons buttons = platform::MsgButtons::Ok;
+};
+
+class ScriptedDialogs : public platform::Dialogs {
+ public:
+  // Installs itself for the lifetime of the object.
+  ScriptedDialogs();
+  ~ScriptedDialogs() override;
+
+  std::deque<platform::MsgResult> messageBoxAnswers;
+  std::deque<std::optional<QString>> fileAnswers;  // nullopt cancels the dialog
+  std::deque<std::optional<QFont>> fontAnswers;
+  std::deque<bool> printAnswers;
+  std::deque<int> modalAnswers;
+  QList<ShownDialog> shown;
+
+  // Shown dialogs of one kind.
+  QList<ShownDialog> Of(ShownDialog::Kind kind) const;
+
+  platform::MsgResult MessageBox(QWidget* parent, const QString& text, const QString& caption,
+                                 platform::MsgIcon icon, platform::MsgButtons buttons) override;
+  void ShowMessage(QWidget* parent, const QString& text) override;
+  void ErrorBox(QWidget* parent, const QString& text) override;
+  bool ExecuteFile(QWidget* parent, platform::FileDialog& dialog) override;
+  bool ExecuteFont(QWidget* parent, QFont& font) override;
+  bool ExecutePrint(QWidget* parent, QPrinter& printer) override;
+  int ExecuteModal(QDialog& dialog) override;
+};
+
+}  // namespace testing_support

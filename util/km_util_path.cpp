@@ -1,0 +1,53 @@
+#include "util/km_util_path.h"
+
+namespace km_util {
+
+namespace {
+
+bool IsDirSeparator(char c, char listSeparator) {
+  return c == '/' || (listSeparator == ';' && c == '\\');
+}
+
+// A root keeps its separator: "/", "\", "C:\".
+bool IsRoot(std::string_view folder, char listSeparator) {
+  if (folder.size() == 1) return IsDirSeparator(folder[0], listSeparator);
+  return listSeparator == ';' && folder.size() == 3 && folder[1] == ':' &&
+         IsDirSeparator(folder[2], listSeparator);
+}
+
+}  // namespace
+
+std::string ProgramSearchPathFrom(std::string_view exeFolder, std::string_view pathEnv,
+                                  char listSeparator) {
+  while (!exeFolder.empty() && IsDirSeparator(exeFolder.back(), listSeparator) &&
+         !IsRoot(exeFolder, listSeparator)) {
+    exeFolder.remove_suffix(1);
+  }
+  std::string out;
+  out.reserve(exeFolder.size() + 1 + pathEnv.size());
+  out.append(exeFolder);
+  out += listSeparator;
+  out.append(pathEnv);
+  return out;
+}
+
+std::string FindProgram(std::string_view fileName, std::string_view searchList,
+                        char listSeparator, char dirSeparator,
+                        const std::function<bool(const std::string&)>& isFile) {
+  std::size_t pos = 0;
+  while (pos <= searchList.size()) {
+    std::size_t end = searchList.find(listSeparator, pos);
+    if (end == std::string_view::npos) end = searchList.size();
+    const std::string_view folder = searchList.substr(pos, end - pos);
+    pos = end + 1;
+    if (folder.empty()) continue;
+    std::string candidate(folder);
+    const char last = folder.back();
+    if (last != dirSeparator && last != '/' && last != ':') candidate += dirSeparator;
+    candidate.append(fileName);
+    if (isFile(candidate)) return candidate;
+  }
+  return {};
+}
+
+}  // namespace km_util
