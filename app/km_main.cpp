@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include "app/km_filename.h"
+#include "hebrew/km_ascii.h"
+#include "hebrew/km_cnvrt.h"
 #include "hebrew/km_heb.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
@@ -409,7 +411,12 @@ void Tmainform::FormClose() {
 
 void Tmainform::FormActivate() { UpdateMenus(); }
 
-void Tmainform::FormResize() {}
+void Tmainform::FormResize() {
+  if (!Memo1) return;
+  km_heb::SetDirection(Memo1, km_heb::CurrentDirection(Memo1));
+  Memo1->viewport()->update();
+  km_util::SendKey(Memo1, km_util::VK_HOME);
+}
 
 bool Tmainform::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) Run(&Tmainform::FormActivate);
@@ -631,12 +638,122 @@ void Tmainform::mnu_QuitClick() { close(); }
 // View
 
 void Tmainform::ChangeFontSize(int delta) {
-  QFont font = Memo1->font();
-  font.setPointSize(std::max(1, font.pointSize() + delta));
-  Memo1->setFont(font);
-  const int size = Memo1->font().pointSize();
-  udFontSize->SetPosition(size);
-  udFontSize->setToolTip(QString::number(size) + QStringLiteral(" = גודל גופן"));
+  km_heb::KeepDirection(Memo1, [this, delta] {
+    QFont font = Memo1->font();
+    font.setPointSize(std::max(1, font.pointSize() + delta));
+    Memo1->setFont(font);
+    const int size = Memo1->font().pointSize();
+    udFontSize->SetPosition(size);
+    udFontSize->setToolTip(QString::number(size) + QStringLiteral(" = גודל גופן"));
+  });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Direction and keyboard
+
+void Tmainform::mnu_EditEngClick() {
+  km_heb::SetDirection(Memo1, drLeftToRight);
+  km_util::SendKey(Memo1, km_util::VK_HOME);
+}
+
+void Tmainform::mnu_EditHebClick() {
+  km_heb::SetDirection(Memo1, drRightToLeft);
+  km_util::SendKey(Memo1, km_util::VK_HOME);
+}
+
+void Tmainform::btn_AltShiftClick() {
+  Memo1->setFocus();
+  km_heb::ToggleKeyboardLayout();
+}
+
+// ---------------------------------------------------------------------------------------------
+// DOS Hebrew
+
+namespace {
+
+using Routine = km_cnvrt::LineBuf (*)(const km_cnvrt::LineBuf&) noexcept;
+
+// The text of a line list holding each line cut to its first 255 bytes and converted.
+QByteArray ConvertLines(const QList<QByteArray>& lines, Routine routine) {
+  qsizetype size = 0;
+  for (const QByteArray& line : lines) size += std::max<qsizetype>(line.size(), 78) + 2;
+  QByteArray text;
+  text.reserve(size);
+  for (const QByteArray& line : lines) {
+    const km_cnvrt::LineBuf result =
+        routine(km_cnvrt::LineBuf::FromBytes(std::string_view(line.constData(), line.size())));
+    text.append(result.view().data(), static_cast<qsizetype>(result.size()));
+    text.append("\r\n", 2);
+  }
+  return text;
+}
+
+}  // namespace
+
+void Tmainform::ConvertMemo2Into(TConversion choice) {
+  if (choice == cvNone) return;
+  km_heb::SetDirection(Memo1, choice == cvRightToLeft ? drRightToLeft : drLeftToRight);
+  // Clearing the editor and adding every converted line, in one piece.
+  Memo1->SetText(ConvertLines(Memo2.Lines(), choice == cvRightToLeft ? km_cnvrt::DosToWinRTL
+                                                                     : km_cnvrt::DosToWinLTR));
+}
+
+void Tmainform::DetectLanguage() {
+  // Byte classes: 1 Latin letter, 2 DOS Hebrew letter, 3 Windows Hebrew letter.
+  static const std::array<unsigned char, 256> kClass = [] {
+    std::array<unsigned char, 256> c{};
+    for (int b = 'A'; b <= 'Z'; ++b) c[b] = c[b + 32] = 1;
+    for (int b = 0x80; b <= 0x9A; ++b) c[b] = 2;
+    for (int b = 0xE0; b <= 0xFA; ++b) c[b] = 3;
+    return c;
+  }();
+  std::array<qsizetype, 4> counts{};
+  for (const QByteArray& line : Memo1->Lines(50))
+    for (const char ch : line) ++counts[kClass[static_cast<unsigned char>(ch)]];
+  const qsizetype latin = counts[1], dos = counts[2], windows = counts[3];
+
+  if (dos > windows) {
+    const QString name = QString::fromStdString(km_filename::LastComponent(FFileName.toStdString()));
+    const TConversion choice = km_ascii::AskConversion(AskASCIIForm, name);
+    Memo2.Assign(Memo1->Lines());
+    ConvertMemo2Into(choice);
+  } else if (windows < latin) {
+    km_heb::SetDirection(Memo1, drLeftToRight);
+  } else {
+    km_heb::SetDirection(Memo1, drRightToLeft);
+  }
+}
+
+void Tmainform::mnu_LoadAsciiClick() {
+  bool goOn = true;
+  AskSaveChanges(goOn);
+  if (!goOn) return;
+  if (!Dlg().ExecuteFile(this, dlg_LoadAscii)) return;
+  const QString name = dlg_LoadAscii.fileName;
+  const TConversion choice = km_ascii::AskConversion(AskASCIIForm, name);
+  {
+    BusyCursor busy;
+    Memo2.SetText(platform::ReadFile(name, platform::Memo::kCapacity));
+    Memo1->Clear();
+    if (choice == cvNone)
+      Memo1->SetText(Memo2.Text());
+    else
+      ConvertMemo2Into(choice);
+  }
+  SetFileName(name);
+  km_util::GoToTop(Memo1);
+}
+
+void Tmainform::mnu_SaveAsciiClick() {
+  if (!Dlg().ExecuteFile(this, dlg_SaveAscii)) return;
+  BusyCursor busy;
+  platform::WriteFile(dlg_SaveAscii.fileName, ConvertLines(Memo1->Lines(), km_cnvrt::WinToDos));
+}
+
+void Tmainform::mnu_HebReverseClick() {
+  BusyCursor busy;
+  Memo2.Assign(Memo1->Lines());
+  Memo1->SetText(ConvertLines(Memo2.Lines(), km_cnvrt::ReverseHebrewLine));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -644,7 +761,6 @@ void Tmainform::ChangeFontSize(int delta) {
 // menu items and buttons are in place and do nothing.
 
 void Tmainform::AdjustWidth() {}
-void Tmainform::DetectLanguage() {}
 void Tmainform::InitRecentFiles() {
   for (QAction* item : mnu_lf) {
     item->setVisible(false);
@@ -655,8 +771,6 @@ void Tmainform::AddRecentFile(const QString&) {}
 void Tmainform::LoadSettings() {}
 void Tmainform::SaveSettings() {}
 void Tmainform::RecentFileClick(int) {}
-void Tmainform::mnu_LoadAsciiClick() {}
-void Tmainform::mnu_SaveAsciiClick() {}
 void Tmainform::mnu_PrintClick() {}
 void Tmainform::mnu_WindowNewClick() {}
 void Tmainform::mnu_ExploreClick() {}
@@ -669,14 +783,11 @@ void Tmainform::mnu_DelWordClick() {}
 void Tmainform::mnu_DelLineClick() {}
 void Tmainform::mnu_DateClick() {}
 void Tmainform::mnu_CalendarClick() {}
-void Tmainform::mnu_HebReverseClick() {}
 void Tmainform::mnu_ZoomClick() {}
 void Tmainform::mnu_FontDlgClick() {}
 void Tmainform::mnu_FontPropClick() {}
 void Tmainform::mnu_WrapClick() {}
 void Tmainform::mnu_AutoWidthClick() {}
-void Tmainform::mnu_EditEngClick() {}
-void Tmainform::mnu_EditHebClick() {}
 void Tmainform::mnu_RefreshClick() {}
 void Tmainform::mnu_FindClick() {}
 void Tmainform::mnu_NextClick() {}
@@ -689,7 +800,6 @@ void Tmainform::mnu_AskSaveOnExitClick() {}
 void Tmainform::mnu_ReadMeClick() {}
 void Tmainform::mnu_aboutClick() {}
 void Tmainform::udFontSizeClick(bool) {}
-void Tmainform::btn_AltShiftClick() {}
 void Tmainform::ToolBar1DblClick() {}
 void Tmainform::Memo1DblClick() {}
 void Tmainform::Memo1KeyPress(QChar&) {}

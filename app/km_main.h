@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 
+#include "hebrew/km_ascii.h"
 #include "platform/dialogs.h"
 #include "platform/linelist.h"
 
@@ -178,6 +179,8 @@ class Tmainform : public QMainWindow {
   void Run(const std::function<void()>& handler);
   bool HandleShortcut(QKeyEvent* event);
   bool WriteDocument(const QString& name);
+  // Sets the direction of the choice and refills the editor with Memo2's lines converted.
+  void ConvertMemo2Into(TConversion choice);
   void OfferWordPad(const QString& name);
 
   QList<ShortcutItem> shortcutItems_;

@@ -5,6 +5,7 @@
 
 #include "app/km_main.h"
 #include "app/km_param.h"
+#include "hebrew/km_heb.h"
 #include "platform/memo.h"
 #include "util/km_util.h"
 
@@ -26,8 +27,11 @@ void ApplyCommandLine() {
   for (const Step step : PlanApplication(line)) {
     switch (step) {
       case Step::SetDirectionRightToLeft:
+        km_heb::SetDirection(form.Memo1, drRightToLeft);
+        break;
       case Step::SetDirectionLeftToRight:
-        break;  // the editor's direction comes with the Hebrew commands
+        km_heb::SetDirection(form.Memo1, drLeftToRight);
+        break;
       case Step::OpenDocument:
         form.OpenDocument(QString::fromStdString(line.fileName));
         break;

@@ -4,10 +4,18 @@
 
 #include "app/km_main.h"
 #include "app/km_param.h"
+#include "hebrew/km_ascii.h"
+#include "hebrew/km_heb.h"
+#include "platform/memo.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
 
 void InitResources() { Q_INIT_RESOURCE(kulmo); }
+
+void CreateSecondaryWindows(Tmainform* owner) {
+  AskASCIIForm = new TAskASCIIForm(owner);
+  AskASCIIForm->hide();
+}
 
 int RunKulmo(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -17,6 +25,10 @@ int RunKulmo(int argc, char** argv) {
 
   Tmainform form;  // FormCreate runs at the end of its construction
   form.show();     // FormShow runs before the window reaches the screen
+  CreateSecondaryWindows(&form);
+  // A new editor reads left to right; the keyboard starts in US English before the command
+  // line sets the editor's direction.
+  if (!form.Memo1->RightAligned()) km_heb::SetKeyboardLayout(drLeftToRight);
   platform::Dispatch(&form, [] { km_param::ApplyCommandLine(); });
   return app.exec();
 }

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -212,6 +213,19 @@ int Memo::LineCount() const {
 
 QList<QByteArray> Memo::Lines(int maxCount) const {
   QList<QByteArray> lines;
+  if (maxCount < 0 && lineWrapMode() == QPlainTextEdit::NoWrap) {
+    // All real lines: one pass over the whole text is cheaper than one per block.
+    const QByteArray text = Text();
+    lines.reserve(document()->blockCount());
+    qsizetype start = 0;
+    while (start < text.size()) {
+      qsizetype end = text.indexOf("\r\n", start);
+      if (end < 0) end = text.size();
+      lines.append(text.mid(start, end - start));
+      start = end + 2;
+    }
+    return lines;
+  }
   ForEachLine(*this, maxCount, [&lines](const QString& text) { lines.append(EncodeText(text)); });
   return lines;
 }
@@ -239,8 +253,9 @@ void Memo::AppendLine(const QByteArray& line) {
   c.insertText(atLineStart ? text + u'\n' : u'\n' + text);
 }
 
-bool Memo::Modified() const { return document()->isModified(); }
-void Memo::SetModified(bool modified) { document()->setModified(modified); }
+// The modified flag is the editor's own: the document's would be reset by undo and by setPlainText.
+bool Memo::Modified() const { return modified_; }
+void Memo::SetModified(bool modified) { modified_ = modified; }
 bool Memo::CanUndo() const { return document()->isUndoAvailable(); }
 void Memo::Undo() { undo(); }
 
@@ -264,7 +279,99 @@ void Memo::SetWordWrap(bool wrap) {
   setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
+void Memo::ApplyTextOption() {
+  QTextOption option = document()->defaultTextOption();
+  option.setTextDirection(rtlReading_ ? Qt::RightToLeft : Qt::LeftToRight);
+  // Qt would mirror a plain left or right alignment in a right-to-left paragraph.
+  option.setAlignment(Qt::AlignAbsolute | (rightAligned_ ? Qt::AlignRight : Qt::AlignLeft));
+  document()->setDefaultTextOption(option);
+  viewport()->update();
+}
+
+void Memo::SetRightAligned(bool right) {
+  if (right == rightAligned_) return;
+  rightAligned_ = right;
+  ApplyTextOption();
+}
+
+void Memo::SetRightToLeftReading(bool rtl) {
+  if (rtl == rtlReading_) return;
+  rtlReading_ = rtl;
+  ApplyTextOption();
+}
+
+namespace {
+
+// X11 keycodes of the evdev keymap.
+constexpr quint32 kX11LeftCtrl = 37, kX11RightCtrl = 105, kX11LeftShift = 50, kX11RightShift = 62;
+
+}  // namespace
+
+void Memo::SendKeyMessage(bool down, int virtualKey, quint32 lParam) {
+  constexpr int kVkShift = 0x10, kVkControl = 0x11, kVkHome = 0x24;
+  const quint32 scan = (lParam >> 16) & 0xFF;
+  const bool extended = (lParam >> 24) & 1;
+  int key = Qt::Key_unknown;
+  quint32 native = 0;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  if (virtualKey == kVkControl) {
+    key = Qt::Key_Control;
+    native = extended ? kX11RightCtrl : kX11LeftCtrl;
+  } else if (virtualKey == kVkShift) {
+    key = Qt::Key_Shift;
+    native = scan == 0x36 ? kX11RightShift : kX11LeftShift;
+  } else if (virtualKey == kVkHome) {
+    key = Qt::Key_Home;
+  }
+  if (ctrlDown_ != Side::None) modifiers |= Qt::ControlModifier;
+  if (shiftDown_ != Side::None) modifiers |= Qt::ShiftModifier;
+  QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers, native, 0, 0);
+  QCoreApplication::sendEvent(this, &event);
+}
+
+void Memo::TrackCtrlShift(QKeyEvent* event, bool down) {
+  const int key = event->key();
+  const quint32 native = event->nativeScanCode();
+  const bool isCtrl = key == Qt::Key_Control;
+  const bool isShift = key == Qt::Key_Shift;
+  if (!isCtrl && !isShift) {
+    if (down) pairSpoiled_ = true;
+    return;
+  }
+  const Side side = (native == kX11RightCtrl || native == kX11RightShift) ? Side::Right : Side::Left;
+  Side& mine = isCtrl ? ctrlDown_ : shiftDown_;
+  Side& other = isCtrl ? shiftDown_ : ctrlDown_;
+  if (down) {
+    if (event->isAutoRepeat()) return;
+    if (mine == Side::None && other == Side::None) {
+      pairSpoiled_ = false;
+      pairComplete_ = false;
+    }
+    mine = side;
+    if (other != Side::None) pairComplete_ = other == side;
+    else pairComplete_ = false;
+    return;
+  }
+  // The pair switches the reading order when its first key comes up.
+  if (pairComplete_ && !pairSpoiled_ && mine != Side::None && other != Side::None)
+    SetRightToLeftReading(mine == Side::Right);
+  pairComplete_ = false;
+  mine = Side::None;
+}
+
+void Memo::focusOutEvent(QFocusEvent* event) {
+  ctrlDown_ = shiftDown_ = Side::None;
+  pairComplete_ = false;
+  QPlainTextEdit::focusOutEvent(event);
+}
+
+void Memo::keyReleaseEvent(QKeyEvent* event) {
+  TrackCtrlShift(event, false);
+  QPlainTextEdit::keyReleaseEvent(event);
+}
+
 void Memo::keyPressEvent(QKeyEvent* event) {
+  TrackCtrlShift(event, true);
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
   if (enter && (event->modifiers() & Qt::ShiftModifier)) {
     // Shift+Enter would insert a line separator inside the line; make it a real line break.

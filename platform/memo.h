@@ -44,6 +44,7 @@ class Memo : public QPlainTextEdit {
   // Adds a line at the end, as a line list does: the text ends with a line break afterwards.
   void AppendLine(const QByteArray& line);
 
+  // Set by the owner on every change (its change handler); cleared after loads and saves.
   bool Modified() const;
   void SetModified(bool modified);
   bool CanUndo() const;
@@ -58,18 +59,46 @@ class Memo : public QPlainTextEdit {
   bool WordWrap() const;
   void SetWordWrap(bool wrap);
 
+  // Direction: alignment (flush left or right) and reading order are two separate states, as in
+  // the platform's edit control. The reading order follows the Ctrl+Shift pairs: the right-hand
+  // pair makes it right to left, the left-hand pair left to right, whether the keys come from a
+  // person or from SendKeyMessage.
+  bool RightAligned() const { return rightAligned_; }
+  void SetRightAligned(bool right);
+  bool RightToLeftReading() const { return rtlReading_; }
+
+  // A key message as the edit control receives it: key down or up, a virtual key and the
+  // keystroke's lParam (scan code in bits 16..23, extended-key flag in bit 24). Delivered
+  // before the call returns.
+  void SendKeyMessage(bool down, int virtualKey, quint32 lParam);
+
   // Byte offset <-> document position.
   int OffsetOfPosition(int position) const;
   int PositionOfOffset(int offset) const;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
 
  private:
   void CheckCapacity(qsizetype newLength) const;
+  void ApplyTextOption();
+  void SetRightToLeftReading(bool rtl);
+  void TrackCtrlShift(QKeyEvent* event, bool down);
+
+  bool modified_ = false;
+  bool rightAligned_ = false;
+  bool rtlReading_ = false;
+  // The Ctrl+Shift pair being pressed: which keys are down, and whether anything else was.
+  enum class Side { None, Left, Right };
+  Side ctrlDown_ = Side::None;
+  Side shiftDown_ = Side::None;
+  bool pairSpoiled_ = false;
+  bool pairComplete_ = false;
 };
 
 // Display text for bytes ('\n' for line breaks) and back (CR LF for line breaks).

@@ -7,13 +7,13 @@
 
 namespace km_util {
 
+bool IsRightToLeft(const platform::Memo* memo) { return memo->RightToLeftReading(); }
+
 void SetSelection(platform::Memo* memo, int start, int length) { memo->SetSelection(start, length); }
 
-void SendKey(QWidget* window, int key) {
-  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &down);
-  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
-  QCoreApplication::sendEvent(window, &up);
+void SendKey(platform::Memo* window, int virtualKey) {
+  window->SendKeyMessage(true, virtualKey, 0);
+  window->SendKeyMessage(false, virtualKey, 0);
 }
 
 void GoToTop(platform::Memo* memo) {

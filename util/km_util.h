@@ -2,20 +2,23 @@
 // Small editor helpers.
 #include "util/km_util_path.h"
 
-class QWidget;
-
 namespace platform {
 class Memo;
 }
 
 namespace km_util {
 
+inline constexpr int VK_HOME = 0x24;
+
+// True when the editor reads right to left.
+bool IsRightToLeft(const platform::Memo* memo);
+
 // Selection start (and caret) at `start`, then `length` characters from there; offsets count a
 // line break as two and clamp to the end of the text. Scrolls the caret into view.
 void SetSelection(platform::Memo* memo, int start, int length);
 
-// Key down and key up of a key, delivered before the call returns.
-void SendKey(QWidget* window, int key);
+// Key down and key up of a virtual key, each with lParam 0, delivered before the call returns.
+void SendKey(platform::Memo* window, int virtualKey);
 
 // Caret to the start of the document, nothing selected; the Home key is posted, so it takes
 // effect after the calling command.

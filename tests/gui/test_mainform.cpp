@@ -21,10 +21,11 @@
 #include "app/km_main.h"
 #include "platform/dialogs.h"
 #include "platform/memo.h"
-#include "tests/support/scripted_dialogs.h"
+#include "tests/gui/fixture.h"
 
 namespace {
 
+using namespace gui_test;
 using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::MsgResult;
@@ -33,17 +34,6 @@ using testing_support::ShownDialog;
 const QString kCannotOpen = QStringLiteral(".סוג הקובץ לא ניתן לפתיחה בתוכנה זו");
 const QString kSaveFailed = QStringLiteral("תקלה בשמירת הקובץ");
 const QString kAskSave = QStringLiteral("האם לשמור שנויים בקובץ?");
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
-
-QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // Makes a file or folder unwritable, for root too (the immutable flag), and undoes it on exit.
 class Unwritable {
@@ -71,40 +61,6 @@ class Unwritable {
   }
   QString path_;
   bool immutable_ = false;
-};
-
-class MainForm : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    form = std::make_unique<Tmainform>();
-    form->show();
-    QApplication::setActiveWindow(form.get());
-    QApplication::processEvents();
-  }
-  void TearDown() override {
-    form->mnu_AskSaveOnExit->setChecked(false);
-    form.reset();
-  }
-
-  QString Path(const QString& name) const { return dir.filePath(name); }
-  void Type(const QString& text) {
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
-    QApplication::sendEvent(form->Memo1, &key);
-  }
-  void PressKey(QKeyCombination combination) {
-    QKeyEvent key(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
-    QApplication::sendEvent(form->Memo1, &key);
-  }
-  bool AskSaveChanges() {
-    bool goOn = false;
-    form->AskSaveChanges(goOn);
-    return goOn;
-  }
-
-  testing_support::ScriptedDialogs dialogs;  // outlives the form
-  QTemporaryDir dir;
-  std::unique_ptr<Tmainform> form;
 };
 
 TEST_F(MainForm, AskSaveChanges) {
