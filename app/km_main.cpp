@@ -122,7 +122,12 @@ QAction* Tmainform::AddItem(QMenu* menu, const char* name, const QString& captio
     action->setShortcutContext(Qt::WidgetShortcut);
     shortcutItems_.append({action, nullptr});
   }
-  if (handler) connect(action, &QAction::triggered, this, [this, handler] { Run(handler); });
+  if (handler)
+    connect(action, &QAction::triggered, this, [this, action, handler] {
+      // Check marks are the handlers' business: undo the toolkit's own toggle first.
+      if (action->isCheckable()) action->setChecked(!action->isChecked());
+      Run(handler);
+    });
   menu->addAction(action);
   return action;
 }
@@ -212,23 +217,6 @@ void Tmainform::BuildMenus() {
   mnu_ReadMe = AddItem(N22, "mnu_ReadMe", QStringLiteral("&קראותי"), Qt::Key_F1, &Tmainform::mnu_ReadMeClick);
   mnu_about = AddItem(N22, "mnu_about", QStringLiteral("&אודות"), none, &Tmainform::mnu_aboutClick);
   closeGroup(N22);
-
-  // Check marks as designed: only the automatic width starts checked (FormCreate sets it).
-  for (QAction* a : {mnu_Calendar, mnu_FontProp, mnu_Wrap, mnu_AutoWidth, mnu_optSaveOnExit, mnu_AskSaveOnExit})
-    a->setChecked(false);
-  // Toggling of check marks is the handlers' business, not the toolkit's.
-  for (QAction* a : {mnu_Calendar, mnu_FontProp, mnu_Wrap, mnu_AutoWidth, mnu_optSaveOnExit, mnu_AskSaveOnExit}) {
-    disconnect(a, &QAction::triggered, this, nullptr);
-    connect(a, &QAction::triggered, this, [this, a] {
-      a->setChecked(!a->isChecked());  // undo the toolkit's own toggle
-    });
-  }
-  connect(mnu_Calendar, &QAction::triggered, this, [this] { Run(&Tmainform::mnu_CalendarClick); });
-  connect(mnu_FontProp, &QAction::triggered, this, [this] { Run(&Tmainform::mnu_FontPropClick); });
-  connect(mnu_Wrap, &QAction::triggered, this, [this] { Run(&Tmainform::mnu_WrapClick); });
-  connect(mnu_AutoWidth, &QAction::triggered, this, [this] { Run(&Tmainform::mnu_AutoWidthClick); });
-  connect(mnu_optSaveOnExit, &QAction::triggered, this, [this] { Run(&Tmainform::mnu_optSaveOnExitClick); });
-  connect(mnu_AskSaveOnExit, &QAction::triggered, this, [this] { Run(&Tmainform::mnu_AskSaveOnExitClick); });
 }
 
 QToolButton* Tmainform::AddButton(const char* name, const QString& hint, int picture,

@@ -1,3 +1,7 @@
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QToolBar>
@@ -11,10 +15,26 @@
 
 namespace km_param {
 
-void ApplyCommandLine() {
-  QStringList arguments = QCoreApplication::arguments();
+namespace {
+
+// The arguments after the program's own name.
+std::vector<std::string> ProcessArguments() {
+#ifdef _WIN32
+  std::vector<std::string> args = SplitWindowsCommandLine(GetCommandLineA());
+  if (!args.empty()) args.erase(args.begin());
+  return args;
+#else
+  const QStringList arguments = QCoreApplication::arguments();
   std::vector<std::string> args;
   for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
+  return args;
+#endif
+}
+
+}  // namespace
+
+void ApplyCommandLine() {
+  const std::vector<std::string> args = ProcessArguments();
   const CommandLine line = ParseArguments(args, [](const std::string& name) {
     return QFileInfo(QString::fromStdString(name)).isFile();
   });

@@ -111,6 +111,7 @@ void QtDialogs::ErrorBox(QWidget* parent, const QString& text) {
 
 bool QtDialogs::ExecuteFile(QWidget* parent, FileDialog& dialog) {
   QFileDialog fd(parent);
+  fd.setLayoutDirection(Qt::RightToLeft);  // the system's dialogs of a Hebrew desktop
   const bool save = dialog.kind == FileDialog::Kind::Save;
   fd.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   fd.setFileMode(save ? QFileDialog::AnyFile
@@ -134,14 +135,16 @@ bool QtDialogs::ExecuteFile(QWidget* parent, FileDialog& dialog) {
 }
 
 bool QtDialogs::ExecuteFont(QWidget* parent, QFont& font) {
-  bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, font, parent);
-  if (ok) font = chosen;
-  return ok;
+  QFontDialog dialog(font, parent);
+  dialog.setLayoutDirection(Qt::RightToLeft);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  font = dialog.selectedFont();
+  return true;
 }
 
 bool QtDialogs::ExecutePrint(QWidget* parent, QPrinter& printer) {
   QPrintDialog dialog(&printer, parent);
+  dialog.setLayoutDirection(Qt::RightToLeft);
   return dialog.exec() == QDialog::Accepted;
 }
 

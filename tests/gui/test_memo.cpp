@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 
+#include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/memo.h"
 
@@ -142,6 +143,17 @@ TEST(Memo, RefusesTextAboveItsCapacity) {
   huge.resize(Memo::kCapacity + 1);
   EXPECT_THROW(memo.SetText(huge), platform::CapacityError);
   EXPECT_EQ(memo.Text(), QByteArray("keep"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileDialogFilters, AllFilesListsDotlessNamesAndPatternsIgnoreCase) {
+  EXPECT_EQ(platform::NameFilters(QStringLiteral("*.*|*.*|*.TXT|*.TXT")),
+            (QStringList{QStringLiteral("*.* (*)"), QStringLiteral("*.TXT (*.TXT *.txt)")}));
+  EXPECT_EQ(platform::NameFilters(QStringLiteral("*.*|*.*|*.H*|*.H*|*.TXT|*.TXT")).size(), 3);
+  EXPECT_TRUE(platform::NameFilters(QString()).isEmpty());
 }
 
 }  // namespace
