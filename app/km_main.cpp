@@ -524,8 +524,10 @@ void Tmainform::OpenDocument(const QString& name) {
   AskSaveChanges(goOn);
   if (!goOn) return;
   try {
-    BusyCursor busy;
-    Memo1->SetText(platform::ReadFile(name, platform::Memo::kCapacity));
+    {
+      BusyCursor busy;
+      Memo1->SetText(platform::ReadFile(name, platform::Memo::kCapacity));
+    }
     SetFileName(name);
     if (FAutoWidth) AdjustWidth();
     DetectLanguage();
@@ -680,6 +682,7 @@ QByteArray ConvertLines(const QList<QByteArray>& lines, Routine routine) {
 
 void Tmainform::ConvertMemo2Into(TConversion choice) {
   if (choice == cvNone) return;
+  BusyCursor busy;
   km_heb::SetDirection(Memo1, choice == cvRightToLeft ? drRightToLeft : drLeftToRight);
   // Clearing the editor and adding every converted line, in one piece.
   Memo1->SetText(ConvertLines(Memo2.Lines(), choice == cvRightToLeft ? km_cnvrt::DosToWinRTL
@@ -723,11 +726,11 @@ void Tmainform::mnu_LoadAsciiClick() {
     BusyCursor busy;
     Memo2.SetText(platform::ReadFile(name, platform::Memo::kCapacity));
     Memo1->Clear();
-    if (choice == cvNone)
-      Memo1->SetText(Memo2.Text());
-    else
-      ConvertMemo2Into(choice);
   }
+  if (choice == cvNone)
+    Memo1->SetText(Memo2.Text());
+  else
+    ConvertMemo2Into(choice);
   SetFileName(name);
   km_util::GoToTop(Memo1);
 }

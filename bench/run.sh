@@ -3,7 +3,7 @@
 set -euo pipefail
 dir="$(cd "$(dirname "$0")" && pwd)"
 for b in "$dir"/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   echo "== $(basename "$b")"
   QT_QPA_PLATFORM=offscreen "$b"
 done
