@@ -664,14 +664,13 @@ namespace {
 using Routine = km_cnvrt::LineBuf (*)(const km_cnvrt::LineBuf&) noexcept;
 
 // The text of a line list holding each line cut to its first 255 bytes and converted.
-QByteArray ConvertLines(const QList<QByteArray>& lines, Routine routine) {
-  qsizetype size = 0;
-  for (const QByteArray& line : lines) size += std::max<qsizetype>(line.size(), 78) + 2;
+QByteArray ConvertLines(const platform::LineList& lines, Routine routine) {
   QByteArray text;
-  text.reserve(size);
-  for (const QByteArray& line : lines) {
+  text.reserve(lines.Text().size() + 80 * qsizetype{lines.Count()});
+  for (int i = 0; i < lines.Count(); ++i) {
+    const QByteArrayView line = lines[i];
     const km_cnvrt::LineBuf result =
-        routine(km_cnvrt::LineBuf::FromBytes(std::string_view(line.constData(), line.size())));
+        routine(km_cnvrt::LineBuf::FromBytes(std::string_view(line.data(), line.size())));
     text.append(result.view().data(), static_cast<qsizetype>(result.size()));
     text.append("\r\n", 2);
   }
@@ -685,7 +684,7 @@ void Tmainform::ConvertMemo2Into(TConversion choice) {
   BusyCursor busy;
   km_heb::SetDirection(Memo1, choice == cvRightToLeft ? drRightToLeft : drLeftToRight);
   // Clearing the editor and adding every converted line, in one piece.
-  Memo1->SetText(ConvertLines(Memo2.Lines(), choice == cvRightToLeft ? km_cnvrt::DosToWinRTL
+  Memo1->SetText(ConvertLines(Memo2, choice == cvRightToLeft ? km_cnvrt::DosToWinRTL
                                                                      : km_cnvrt::DosToWinLTR));
 }
 
@@ -706,7 +705,7 @@ void Tmainform::DetectLanguage() {
   if (dos > windows) {
     const QString name = QString::fromStdString(km_filename::LastComponent(FFileName.toStdString()));
     const TConversion choice = km_ascii::AskConversion(AskASCIIForm, name);
-    Memo2.Assign(Memo1->Lines());
+    Memo1->CopyLinesTo(Memo2);
     ConvertMemo2Into(choice);
   } else if (windows < latin) {
     km_heb::SetDirection(Memo1, drLeftToRight);
@@ -738,13 +737,16 @@ void Tmainform::mnu_LoadAsciiClick() {
 void Tmainform::mnu_SaveAsciiClick() {
   if (!Dlg().ExecuteFile(this, dlg_SaveAscii)) return;
   BusyCursor busy;
-  platform::WriteFile(dlg_SaveAscii.fileName, ConvertLines(Memo1->Lines(), km_cnvrt::WinToDos));
+  Memo1->CopyLinesTo(Memo2);
+  const QByteArray text = ConvertLines(Memo2, km_cnvrt::WinToDos);
+  Memo2.SetText(text);
+  platform::WriteFile(dlg_SaveAscii.fileName, Memo2.Text());
 }
 
 void Tmainform::mnu_HebReverseClick() {
   BusyCursor busy;
-  Memo2.Assign(Memo1->Lines());
-  Memo1->SetText(ConvertLines(Memo2.Lines(), km_cnvrt::ReverseHebrewLine));
+  Memo1->CopyLinesTo(Memo2);
+  Memo1->SetText(ConvertLines(Memo2, km_cnvrt::ReverseHebrewLine));
 }
 
 // ---------------------------------------------------------------------------------------------

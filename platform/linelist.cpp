@@ -5,53 +5,64 @@
 
 namespace platform {
 
-void LineList::Grow(qsizetype bytes) {
-  if (size_ + bytes > Memo::kCapacity)
-    throw CapacityError("The text is larger than the line list can hold.");
-  size_ += bytes;
+void LineList::CheckCapacity(qsizetype bytes) const {
+  if (bytes > Memo::kCapacity) throw CapacityError("The text is larger than the line list can hold.");
+}
+
+QByteArrayView LineList::operator[](int index) const {
+  const qsizetype start = starts_[index];
+  const qsizetype end = (index + 1 < Count() ? starts_[index + 1] : text_.size()) - 2;
+  return QByteArrayView(text_.constData() + start, end - start);
 }
 
 void LineList::Clear() {
-  lines_.clear();
-  size_ = 0;
+  text_.clear();
+  starts_.clear();
 }
 
-void LineList::Add(const QByteArray& line) {
-  Grow(line.size() + 2);
-  lines_.append(line);
+void LineList::Add(QByteArrayView line) {
+  CheckCapacity(text_.size() + line.size() + 2);
+  starts_.push_back(text_.size());
+  text_.append(line);
+  text_.append("\r\n", 2);
 }
 
-void LineList::Assign(QList<QByteArray> lines) {
+void LineList::Assign(const QList<QByteArray>& lines) {
   qsizetype total = 0;
   for (const QByteArray& l : lines) total += l.size() + 2;
-  if (total > Memo::kCapacity) throw CapacityError("The text is larger than the line list can hold.");
-  lines_ = std::move(lines);
-  size_ = total;
+  CheckCapacity(total);
+  Clear();
+  text_.reserve(total);
+  starts_.reserve(lines.size());
+  for (const QByteArray& l : lines) Add(l);
 }
 
 void LineList::SetText(const QByteArray& text) {
-  QList<QByteArray> lines;
   const char* p = text.constData();
   const qsizetype n = text.size();
+  // Text whose breaks are all CR LF and that ends with one is kept as it is.
+  bool uniform = n == 0 || (n >= 2 && p[n - 2] == '\r' && p[n - 1] == '\n');
+  for (qsizetype i = 0; uniform && i < n; ++i)
+    if ((p[i] == '\r' && (i + 1 == n || p[i + 1] != '\n')) || (p[i] == '\n' && (i == 0 || p[i - 1] != '\r')))
+      uniform = false;
+  Clear();
+  if (uniform) {
+    CheckCapacity(n);
+    text_ = text;
+    for (qsizetype start = 0; start < n;) {
+      starts_.push_back(start);
+      start = text.indexOf("\r\n", start) + 2;
+    }
+    return;
+  }
   qsizetype start = 0;
   for (qsizetype i = 0; i < n; ++i) {
     if (p[i] != '\r' && p[i] != '\n') continue;
-    lines.append(QByteArray(p + start, i - start));
+    Add(QByteArrayView(p + start, i - start));
     if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') ++i;
     start = i + 1;
   }
-  if (start < n) lines.append(QByteArray(p + start, n - start));
-  Assign(std::move(lines));
-}
-
-QByteArray LineList::Text() const {
-  QByteArray out;
-  out.reserve(size_);
-  for (const QByteArray& l : lines_) {
-    out += l;
-    out += "\r\n";
-  }
-  return out;
+  if (start < n) Add(QByteArrayView(p + start, n - start));
 }
 
 }  // namespace platform

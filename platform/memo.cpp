@@ -14,6 +14,7 @@
 
 #include "platform/codepage.h"
 #include "platform/errors.h"
+#include "platform/linelist.h"
 
 namespace platform {
 
@@ -213,21 +214,18 @@ int Memo::LineCount() const {
 
 QList<QByteArray> Memo::Lines(int maxCount) const {
   QList<QByteArray> lines;
-  if (maxCount < 0 && lineWrapMode() == QPlainTextEdit::NoWrap) {
-    // All real lines: one pass over the whole text is cheaper than one per block.
-    const QByteArray text = Text();
-    lines.reserve(document()->blockCount());
-    qsizetype start = 0;
-    while (start < text.size()) {
-      qsizetype end = text.indexOf("\r\n", start);
-      if (end < 0) end = text.size();
-      lines.append(text.mid(start, end - start));
-      start = end + 2;
-    }
-    return lines;
-  }
   ForEachLine(*this, maxCount, [&lines](const QString& text) { lines.append(EncodeText(text)); });
   return lines;
+}
+
+void Memo::CopyLinesTo(LineList& list) const {
+  if (lineWrapMode() == QPlainTextEdit::NoWrap) {
+    QByteArray text = Text();
+    if (!text.isEmpty() && !text.endsWith("\r\n")) text.append("\r\n", 2);
+    list.SetText(text);
+  } else {
+    list.Assign(Lines());
+  }
 }
 
 QByteArray Memo::Line(int index) const {

@@ -7,6 +7,8 @@
 
 namespace platform {
 
+class LineList;
+
 class Memo : public QPlainTextEdit {
   Q_OBJECT
 
@@ -41,6 +43,8 @@ class Memo : public QPlainTextEdit {
   // The first `maxCount` lines (all when negative); lays out only the blocks it needs.
   QList<QByteArray> Lines(int maxCount = -1) const;
   QByteArray Line(int index) const;
+  // The line list copied into `list` in one piece.
+  void CopyLinesTo(LineList& list) const;
   // Adds a line at the end, as a line list does: the text ends with a line break afterwards.
   void AppendLine(const QByteArray& line);
 

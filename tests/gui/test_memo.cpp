@@ -7,6 +7,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/linelist.h"
 #include "platform/memo.h"
 
 namespace {
@@ -154,6 +155,52 @@ TEST(FileDialogFilters, AllFilesListsDotlessNamesAndPatternsIgnoreCase) {
             (QStringList{QStringLiteral("*.* (*)"), QStringLiteral("*.TXT (*.TXT *.txt)")}));
   EXPECT_EQ(platform::NameFilters(QStringLiteral("*.*|*.*|*.H*|*.H*|*.TXT|*.TXT")).size(), 3);
   EXPECT_TRUE(platform::NameFilters(QString()).isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LineList, SplitsLikeALineListAndJoinsWithCrLf) {
+  struct Case {
+    QByteArray text;
+    QList<QByteArray> lines;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\n", {"a"}},
+      {"a\r\n\r\n", {"a", ""}},
+      {"a\nb\rc\r\n", {"a", "b", "c"}},
+      {"\n\r", {"", ""}},
+  };
+  for (const Case& c : cases) {
+    platform::LineList list;
+    list.SetText(c.text);
+    QList<QByteArray> got;
+    for (int i = 0; i < list.Count(); ++i) got.append(list[i].toByteArray());
+    EXPECT_EQ(got, c.lines) << c.text.toStdString();
+    QByteArray joined;
+    for (const QByteArray& l : c.lines) joined += l + "\r\n";
+    EXPECT_EQ(list.Text(), joined) << c.text.toStdString();
+  }
+  platform::LineList list;
+  list.Add("x");
+  list.Assign({"1", "", "3"});
+  list.Add("4");
+  EXPECT_EQ(list.Text(), QByteArray("1\r\n\r\n3\r\n4\r\n"));
+  EXPECT_EQ(list[2], QByteArrayView("3"));
+}
+
+TEST(Memo, CopyLinesToALineListKeepsEveryLine) {
+  Memo memo;
+  platform::LineList list;
+  for (const QByteArray text : {QByteArray(""), QByteArray("a\r\nb"), QByteArray("a\r\n\r\n")}) {
+    memo.SetText(text);
+    memo.CopyLinesTo(list);
+    EXPECT_EQ(list.Count(), memo.LineCount()) << text.toStdString();
+    for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list[i].toByteArray(), memo.Line(i));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,157 @@
+// DOS Hebrew in the editor: opening a 20 MB DOS Hebrew file with the right-to-left conversion,
+// until the converted document is shown, and exporting a 20 MB document in the DOS form; each
+// beside a plain open of a Windows-1255 file of the same size, in the same run.
+//
+// Run with QT_QPA_PLATFORM=offscreen (the default when it is not set).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include "app/km_main.h"
+#include "app/km_startup.h"
+#include "bench/cnvrt_corpus.h"
+#include "hebrew/km_ascii.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/memo.h"
+
+namespace {
+
+constexpr std::size_t kBytes = 20'000'000;
+constexpr int kRuns = 5;
+constexpr double kMaxConvertRatio = 2.2;
+constexpr double kMaxExportRatio = 0.5;
+
+using Clock = std::chrono::steady_clock;
+
+// Answers the conversion question with "right to left" and the save dialog with a fixed path.
+class Answering : public platform::QtDialogs {
+ public:
+  QString exportPath;
+  bool ExecuteFile(QWidget*, platform::FileDialog& dialog) override {
+    dialog.fileName = exportPath;
+    return true;
+  }
+  int ExecuteModal(QDialog&) override { return TAskASCIIForm::mrOk; }
+};
+
+Answering g_dialogs;
+std::string g_windowsPath, g_dosPath;
+std::map<std::string, std::vector<double>> g_seconds;
+
+void Settle() { QCoreApplication::processEvents(); }
+
+std::unique_ptr<Tmainform> NewShownForm() {
+  auto form = std::make_unique<Tmainform>();
+  form->show();
+  CreateSecondaryWindows(form.get());
+  Settle();
+  return form;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void Record(benchmark::State& state, const char* name, Clock::time_point start) {
+  const double s = std::chrono::duration<double>(Clock::now() - start).count();
+  state.SetIterationTime(s);
+  g_seconds[name].push_back(s);
+}
+
+void BenchOpen(benchmark::State& state, const std::string* path, const char* name) {
+  for (auto _ : state) {
+    auto form = NewShownForm();
+    const auto start = Clock::now();
+    form->OpenDocument(QString::fromStdString(*path));
+    Settle();
+    Record(state, name, start);
+    if (form->Memo1->TextLength() < static_cast<qsizetype>(kBytes) / 2) {
+      state.SkipWithError("the document was not loaded");
+      return;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBytes));
+}
+
+void BenchExport(benchmark::State& state) {
+  auto form = NewShownForm();
+  form->OpenDocument(QString::fromStdString(g_windowsPath));
+  Settle();
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    form->mnu_SaveAsciiClick();
+    Record(state, "export", start);
+    if (std::filesystem::file_size(g_dialogs.exportPath.toStdString()) < kBytes) {
+      state.SkipWithError("the export is incomplete");
+      return;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBytes));
+}
+
+void WriteCorpus(const std::string& path, cnvrt_corpus::CodePage codePage) {
+  const cnvrt_corpus::Corpus corpus = cnvrt_corpus::makeCorpus(codePage, kBytes, 60, 862);
+  std::ofstream(path, std::ios::binary).write(corpus.text.data(), static_cast<std::streamsize>(corpus.text.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("bench_dos_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  g_windowsPath = (folder / "windows.txt").string();
+  g_dosPath = (folder / "dos.txt").string();
+  WriteCorpus(g_windowsPath, cnvrt_corpus::CodePage::Windows1255);
+  WriteCorpus(g_dosPath, cnvrt_corpus::CodePage::Dos862);
+  g_dialogs.exportPath = QString::fromStdString((folder / "export.asc").string());
+
+  {
+    QApplication app(argc, argv);
+    InitResources();
+    platform::SetUpApplication(app);
+    platform::SetCurrentDialogs(&g_dialogs);
+    auto timed = [](benchmark::internal::Benchmark* b) {
+      b->UseManualTime()->Iterations(1)->Repetitions(kRuns)->ReportAggregatesOnly(true)->Unit(
+          benchmark::kMillisecond);
+    };
+    timed(benchmark::RegisterBenchmark("PlainOpen/20MB", BenchOpen, &g_windowsPath, "plain"));
+    timed(benchmark::RegisterBenchmark("OpenDosConvertRTL/20MB", BenchOpen, &g_dosPath, "convert"));
+    timed(benchmark::RegisterBenchmark("ExportDos/20MB", BenchExport));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    platform::SetCurrentDialogs(nullptr);
+  }
+  std::filesystem::remove_all(folder);
+
+  const double plain = Median(g_seconds["plain"]);
+  const double convert = Median(g_seconds["convert"]);
+  const double exported = Median(g_seconds["export"]);
+  auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+  std::printf("\n20 MB documents, medians of %d runs\n", kRuns);
+  std::printf("  plain open (Windows-1255)            %7.3f s\n", plain);
+  std::printf("  open DOS Hebrew, convert RTL         %7.3f s   ratio %.2f  target <= %.1f  %s\n", convert,
+              convert / plain, kMaxConvertRatio, verdict(convert / plain <= kMaxConvertRatio));
+  std::printf("  export in the DOS form               %7.3f s   ratio %.2f  target <= %.1f  %s\n", exported,
+              exported / plain, kMaxExportRatio, verdict(exported / plain <= kMaxExportRatio));
+  return 0;
+}
