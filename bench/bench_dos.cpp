@@ -30,7 +30,7 @@
 namespace {
 
 constexpr std::size_t kBytes = 20'000'000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr double kMaxConvertRatio = 2.2;
 constexpr double kMaxExportRatio = 0.5;
 
@@ -113,8 +113,15 @@ void WriteCorpus(const std::string& path, cnvrt_corpus::CodePage codePage) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // The machine's load drifts: the repetitions of the three measures are interleaved so that the
+  // drift falls on all of them alike.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int benchArgc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&benchArgc, args.data());
+  if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 1;
 
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("bench_dos_" + std::to_string(getpid()));

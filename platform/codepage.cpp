@@ -94,13 +94,16 @@ std::u16string DecodeDocument(std::string_view in) {
   return out;
 }
 
-size_t EncodeDocument(std::u16string_view in, char* out) {
+size_t EncodeDocument(std::u16string_view in, char* out, size_t room) {
   const auto& table = kTables.fromUnicode;
   size_t n = 0;
   for (const char16_t c : in) {
     if (c == u'\n' || c == u'\u2029') {
+      if (n + 2 > room) break;
       out[n++] = '\r';
       out[n++] = '\n';
+    } else if (n == room) {
+      break;
     } else {
       const short b = table[c];
       out[n++] = static_cast<char>(b < 0 ? kReplacement : b);
@@ -111,7 +114,7 @@ size_t EncodeDocument(std::u16string_view in, char* out) {
 
 std::string EncodeDocument(std::u16string_view in) {
   std::string out(2 * in.size(), '\0');
-  out.resize(EncodeDocument(in, out.data()));
+  out.resize(EncodeDocument(in, out.data(), out.size()));
   return out;
 }
 

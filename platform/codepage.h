@@ -30,8 +30,9 @@ size_t DecodeDocument(std::string_view in, char16_t* out);
 std::u16string DecodeDocument(std::string_view in);
 
 // Writing a document: characters to bytes, with each '\n' or U+2029 paragraph separator
-// becoming CR LF. `out` must have room for 2 * in.size() bytes; returns the number written.
-size_t EncodeDocument(std::u16string_view in, char* out);
+// becoming CR LF. Writes at most `room` bytes (2 * in.size() always suffices) and returns the
+// number written.
+size_t EncodeDocument(std::u16string_view in, char* out, size_t room);
 std::string EncodeDocument(std::u16string_view in);
 
 }  // namespace codepage

@@ -40,22 +40,27 @@ void LineList::Assign(const QList<QByteArray>& lines) {
 void LineList::SetText(const QByteArray& text) {
   const char* p = text.constData();
   const qsizetype n = text.size();
-  // Text whose breaks are all CR LF and that ends with one is kept as it is.
-  bool uniform = n == 0 || (n >= 2 && p[n - 2] == '\r' && p[n - 1] == '\n');
-  for (qsizetype i = 0; uniform && i < n; ++i)
-    if ((p[i] == '\r' && (i + 1 == n || p[i + 1] != '\n')) || (p[i] == '\n' && (i == 0 || p[i - 1] != '\r')))
-      uniform = false;
+  CheckCapacity(n);
   Clear();
-  if (uniform) {
-    CheckCapacity(n);
-    text_ = text;
-    for (qsizetype start = 0; start < n;) {
+  // Text whose every break is CR LF, the last line's included, is kept as it is.
+  starts_.reserve(static_cast<size_t>(n / 32));
+  qsizetype start = 0;
+  bool uniform = true;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') {
       starts_.push_back(start);
-      start = text.indexOf("\r\n", start) + 2;
+      start = ++i + 1;
+    } else if (p[i] == '\r' || p[i] == '\n') {
+      uniform = false;
+      break;
     }
+  }
+  if (uniform && start == n) {
+    text_ = text;
     return;
   }
-  qsizetype start = 0;
+  Clear();
+  start = 0;
   for (qsizetype i = 0; i < n; ++i) {
     if (p[i] != '\r' && p[i] != '\n') continue;
     Add(QByteArrayView(p + start, i - start));

@@ -30,7 +30,7 @@ QByteArray EncodeText(const QString& text) {
   QByteArray bytes(2 * text.size(), Qt::Uninitialized);
   const size_t n = codepage::EncodeDocument(
       std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), text.size()),
-      bytes.data());
+      bytes.data(), static_cast<size_t>(bytes.size()));
   bytes.truncate(static_cast<qsizetype>(n));
   return bytes;
 }
@@ -75,7 +75,15 @@ qsizetype Memo::TextLength() const {
 }
 
 QByteArray Memo::Text() const {
-  return EncodeText(document()->toRawText());
+  // Blocks are separated by U+2029, one fewer than there are blocks: the size is known exactly,
+  // which spares touching a buffer twice as large.
+  const QString raw = document()->toRawText();
+  QByteArray bytes(raw.size() + document()->blockCount() - 1, Qt::Uninitialized);
+  const size_t n = codepage::EncodeDocument(
+      std::u16string_view(reinterpret_cast<const char16_t*>(raw.constData()), raw.size()),
+      bytes.data(), static_cast<size_t>(bytes.size()));
+  bytes.truncate(static_cast<qsizetype>(n));
+  return bytes;
 }
 
 void Memo::SetText(const QByteArray& bytes) {
