@@ -15,6 +15,14 @@ bool IsRoot(std::string_view folder, char listSeparator) {
          IsDirSeparator(folder[2], listSeparator);
 }
 
+// A folder named from the root ("/usr/bin", "C:\\TOOLS", "\\\\server\\share") or a Windows drive
+// ("D:"), not from the current directory (".", "bin").
+bool IsAbsolute(std::string_view folder, char listSeparator) {
+  if (folder.empty()) return false;
+  if (IsDirSeparator(folder[0], listSeparator)) return true;
+  return listSeparator == ';' && folder.size() >= 2 && folder[1] == ':';
+}
+
 }  // namespace
 
 std::string ProgramSearchPathFrom(std::string_view exeFolder, std::string_view pathEnv,
@@ -40,7 +48,7 @@ std::string FindProgram(std::string_view fileName, std::string_view searchList,
     if (end == std::string_view::npos) end = searchList.size();
     const std::string_view folder = searchList.substr(pos, end - pos);
     pos = end + 1;
-    if (folder.empty()) continue;
+    if (!IsAbsolute(folder, listSeparator)) continue;  // it would name the current directory
     std::string candidate(folder);
     const char last = folder.back();
     if (last != dirSeparator && last != '/' && last != ':') candidate += dirSeparator;

@@ -17,8 +17,8 @@ std::string ProgramSearchPathFrom(std::string_view exeFolder, std::string_view p
                                   char listSeparator);
 
 // Looks for fileName in each folder of searchList in order and returns the first candidate
-// that isFile accepts, or an empty string. Empty entries are skipped and the bare name is never
-// tried, so nothing in the current directory is started. dirSeparator goes between folder and
+// that isFile accepts, or an empty string. The bare name is never tried, and empty or relative
+// entries (".", "bin") are skipped, so nothing is started from the current directory. dirSeparator goes between folder and
 // name unless the folder already ends in it, in '/' or in ':' (a Windows drive).
 std::string FindProgram(std::string_view fileName, std::string_view searchList,
                         char listSeparator, char dirSeparator,
