@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "hebrew/km_heb.h"
 #include "platform/keyboard.h"
 
 // X11 headers last: their macros (None, Bool, Status, ...) clash with Qt's names.
@@ -143,6 +144,32 @@ TEST_F(KeyboardX11, UnknownIdentifierFailsAndKeepsTheLayout) {
     EXPECT_EQ(platform::ActiveKeyboardLayoutName(), id("0000040D"));
   }
   EXPECT_EQ(typeT(), QStringLiteral("א"));
+}
+
+TEST_F(KeyboardX11, ToggleGoesFromUsEnglishToHebrewAndFromAnyOtherToUsEnglish) {
+  struct Case {
+    const char* layouts;
+    int startGroup;
+    int groupAfter;
+  };
+  const Case cases[] = {
+      {"us,il", 0, 1},     // US English -> Hebrew
+      {"us,il", 1, 0},     // Hebrew -> US English
+      {"us,il,de", 2, 0},  // a third layout -> US English
+      {"us", 0, 0},        // no Hebrew group: nothing changes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layouts) + " group " + std::to_string(c.startGroup));
+    ASSERT_TRUE(setKeymap(c.layouts, ""));
+    lockGroup(c.startGroup);
+    km_heb::ToggleKeyboardLayout();
+    EXPECT_EQ(lockedGroup(), c.groupAfter);
+  }
+  ASSERT_TRUE(setKeymap("us,il", ""));
+  km_heb::SetKeyboardLayout(drRightToLeft);
+  EXPECT_EQ(lockedGroup(), 1);
+  km_heb::SetKeyboardLayout(drLeftToRight);
+  EXPECT_EQ(lockedGroup(), 0);
 }
 
 }  // namespace
