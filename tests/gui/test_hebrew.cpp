@@ -33,6 +33,13 @@ QByteArray B(const char* notation) {
   return out;
 }
 
+// A conversion dialog's answer and what the editor then holds.
+struct ConversionCase {
+  int answer;
+  QByteArray text;
+  TTextDirection direction;
+};
+
 class Hebrew : public MainForm {
  protected:
   TTextDirection Direction() const { return km_heb::CurrentDirection(form->Memo1); }
@@ -156,18 +163,13 @@ TEST_F(Hebrew, DetectionSamplesTheDisplayedLinesWhileWrapping) {
 TEST_F(Hebrew, DosHebrewOnOpenIsConvertedAsChosen) {
   QByteArray longLine = QByteArray("x").repeated(300);
   const QByteArray file = B("␣␣␣.{82}{81}{80}\r\n") + longLine;
-  struct Case {
-    int answer;
-    QByteArray text;
-    TTextDirection direction;
-  };
-  const Case cases[] = {
+  const ConversionCase cases[] = {
       {TAskASCIIForm::mrOk, B("{E0}{E1}{E2}.␣␣␣\r\n") + longLine.left(255) + "\r\n", drRightToLeft},
       {TAskASCIIForm::mrYes, B("␣␣␣.{E0}{E1}{E2}\r\n") + longLine.left(255) + "\r\n", drLeftToRight},
       {TAskASCIIForm::mrAbort, file, drLeftToRight},  // as it was before the open
       {TAskASCIIForm::mrCancel, file, drLeftToRight},
   };
-  for (const Case& c : cases) {
+  for (const ConversionCase& c : cases) {
     SCOPED_TRACE(c.answer);
     km_heb::SetDirection(form->Memo1, drLeftToRight);
     dialogs.shown.clear();
@@ -193,17 +195,12 @@ TEST_F(Hebrew, ImportConvertsTheChosenFile) {
   const QString path = Path(QStringLiteral("visual.h"));
   const QByteArray longLine = QByteArray("y").repeated(300);
   WriteBytes(path, B("␣␣␣.{82}{81}{80}\n") + longLine);
-  struct Case {
-    int answer;
-    QByteArray text;
-    TTextDirection direction;
-  };
-  const Case cases[] = {
+  const ConversionCase cases[] = {
       {TAskASCIIForm::mrOk, B("{E0}{E1}{E2}.␣␣␣\r\n") + longLine.left(255) + "\r\n", drRightToLeft},
       {TAskASCIIForm::mrYes, B("␣␣␣.{E0}{E1}{E2}\r\n") + longLine.left(255) + "\r\n", drLeftToRight},
       {TAskASCIIForm::mrAbort, B("␣␣␣.{82}{81}{80}\r\n") + longLine + "\r\n", drLeftToRight},
   };
-  for (const Case& c : cases) {
+  for (const ConversionCase& c : cases) {
     SCOPED_TRACE(c.answer);
     km_heb::SetDirection(form->Memo1, drLeftToRight);
     dialogs.shown.clear();
