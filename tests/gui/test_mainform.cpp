@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QThread>
 #include <QKeyEvent>
@@ -401,6 +403,15 @@ TEST_F(MainForm, StatusTextFallsBackToTheCreditLine) {
   form->SetStatusText(QString());
   EXPECT_EQ(form->StatusPanels[1]->text(), Tmainform::CreditLine());
   EXPECT_TRUE(form->StatusPanels[0]->text().isEmpty());
+}
+
+TEST_F(MainForm, TheEditorFontIsAFixedPitchFaceWithHebrew) {
+  const QFontInfo info(form->Memo1->font());
+  EXPECT_EQ(info.family(), QStringLiteral("Miriam Mono CLM"));
+  EXPECT_TRUE(info.fixedPitch());
+  const QFontMetrics metrics(form->Memo1->font());
+  EXPECT_TRUE(metrics.inFont(QChar(0x05D0)));
+  EXPECT_EQ(metrics.horizontalAdvance(QChar(0x05D0)), metrics.horizontalAdvance(QLatin1Char('m')));
 }
 
 }  // namespace
