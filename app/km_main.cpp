@@ -90,10 +90,8 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
   BuildDialogs();
 
   connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { Run(&Tmainform::Memo1Change); });
-  Memo1->viewport()->installEventFilter(this);
-  Memo1->installEventFilter(this);
-  ToolBar1->installEventFilter(this);
-  StatusBar1->installEventFilter(this);
+  // One filter for the whole application: shortcut keys, and the editor's, toolbar's and status
+  // bar's own events. (A filter on those objects too would see each of their events twice.)
   qApp->installEventFilter(this);
   Memo1->setFocus();
 
