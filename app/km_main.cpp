@@ -547,7 +547,9 @@ void Tmainform::OfferWordPad(const QString& name) {
   if (Dlg().MessageBox(this, question, name, MsgIcon::Stop, MsgButtons::YesNo) != MsgResult::Yes)
     return;
 #ifdef _WIN32
-  const QString list = QStringLiteral("C:\\PROGRA~1\\ACCESS~1;") + platform::ProgramSearchPath();
+  const QString list = QString::fromLatin1(km_util::kWordPadFolders.data(),
+                                           qsizetype(km_util::kWordPadFolders.size())) +
+                       platform::ProgramSearchPath();
 #else
   const QString list = platform::ProgramSearchPath();
 #endif

@@ -52,22 +52,6 @@ char16_t ToUnicode(unsigned char b) { return kTables.toUnicode[b]; }
 
 int FromUnicode(char16_t c) { return kTables.fromUnicode[c]; }
 
-std::u16string Decode(std::string_view bytes) {
-  std::u16string out(bytes.size(), u'\0');
-  for (size_t i = 0; i < bytes.size(); ++i)
-    out[i] = kTables.toUnicode[static_cast<unsigned char>(bytes[i])];
-  return out;
-}
-
-std::string Encode(std::u16string_view text) {
-  std::string out(text.size(), '\0');
-  for (size_t i = 0; i < text.size(); ++i) {
-    const short b = kTables.fromUnicode[text[i]];
-    out[i] = static_cast<char>(b < 0 ? kReplacement : b);
-  }
-  return out;
-}
-
 }  // namespace codepage
 
 namespace codepage {

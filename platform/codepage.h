@@ -16,10 +16,6 @@ char16_t ToUnicode(unsigned char b);
 // The byte that holds a character, or -1 when Windows-1255 cannot hold it.
 int FromUnicode(char16_t c);
 
-// Whole strings. Line breaks pass as they are; a character without a byte becomes '?'.
-std::u16string Decode(std::string_view bytes);
-std::string Encode(std::u16string_view text);
-
 }  // namespace codepage
 
 namespace codepage {

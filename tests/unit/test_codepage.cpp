@@ -38,7 +38,7 @@ TEST(CodePage, UndefinedBytesAndNulUsePrivateCodePoints) {
 TEST(CodePage, CharactersWithoutAByteBecomeQuestionMarks) {
   EXPECT_EQ(codepage::FromUnicode(u'\u0410'), -1);  // Cyrillic A
   EXPECT_EQ(codepage::FromUnicode(u'\u00E9'), -1);  // e acute is not in Windows-1255
-  EXPECT_EQ(codepage::Encode(u"a\u0410\u05D0"), std::string("a?\xE0"));
+  EXPECT_EQ(codepage::EncodeDocument(u"a\u0410\u05D0"), std::string("a?\xE0"));
 }
 
 TEST(DocumentFormat, LineBreaksBecomeUniformOnReading) {
