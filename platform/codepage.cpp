@@ -52,10 +52,6 @@ char16_t ToUnicode(unsigned char b) { return kTables.toUnicode[b]; }
 
 int FromUnicode(char16_t c) { return kTables.fromUnicode[c]; }
 
-}  // namespace codepage
-
-namespace codepage {
-
 size_t DecodeDocument(std::string_view in, char16_t* out) {
   const auto& table = kTables.toUnicode;
   size_t n = 0;

@@ -16,10 +16,6 @@ char16_t ToUnicode(unsigned char b);
 // The byte that holds a character, or -1 when Windows-1255 cannot hold it.
 int FromUnicode(char16_t c);
 
-}  // namespace codepage
-
-namespace codepage {
-
 // Reading a document: bytes to characters, with every CR LF pair, lone CR and lone LF becoming
 // one '\n'. `out` must have room for in.size() characters; returns the number written.
 size_t DecodeDocument(std::string_view in, char16_t* out);
