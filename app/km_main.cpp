@@ -54,6 +54,10 @@ class BusyCursor {
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+QString LastComponent(const QString& name) {
+  return QString::fromStdString(km_filename::LastComponent(name.toStdString()));
+}
+
 QIcon Picture(int index) {
   return QIcon(QStringLiteral(":/icons/tb%1.svg").arg(index, 2, 10, QLatin1Char('0')));
 }
@@ -495,7 +499,7 @@ void Tmainform::SetFileName(const QString& name) {
     platform::SetAppTitle(QStringLiteral("Kulmo"));
   } else {
     setWindowTitle(LiteralTitle(name));
-    platform::SetAppTitle(QString::fromStdString(km_filename::LastComponent(name.toStdString())));
+    platform::SetAppTitle(LastComponent(name));
   }
 }
 
@@ -666,7 +670,7 @@ using Routine = km_cnvrt::LineBuf (*)(const km_cnvrt::LineBuf&) noexcept;
 // The text of a line list holding each line cut to its first 255 bytes and converted.
 QByteArray ConvertLines(const platform::LineList& lines, Routine routine) {
   QByteArray text;
-  text.reserve(lines.Text().size() + 80 * qsizetype{lines.Count()});
+  text.reserve(lines.Text().size());
   for (int i = 0; i < lines.Count(); ++i) {
     const QByteArrayView line = lines[i];
     const km_cnvrt::LineBuf result =
@@ -703,8 +707,7 @@ void Tmainform::DetectLanguage() {
   const qsizetype latin = counts[1], dos = counts[2], windows = counts[3];
 
   if (dos > windows) {
-    const QString name = QString::fromStdString(km_filename::LastComponent(FFileName.toStdString()));
-    const TConversion choice = km_ascii::AskConversion(AskASCIIForm, name);
+    const TConversion choice = km_ascii::AskConversion(AskASCIIForm, LastComponent(FFileName));
     Memo1->CopyLinesTo(Memo2);
     ConvertMemo2Into(choice);
   } else if (windows < latin) {
@@ -738,9 +741,7 @@ void Tmainform::mnu_SaveAsciiClick() {
   if (!Dlg().ExecuteFile(this, dlg_SaveAscii)) return;
   BusyCursor busy;
   Memo1->CopyLinesTo(Memo2);
-  const QByteArray text = ConvertLines(Memo2, km_cnvrt::WinToDos);
-  Memo2.SetText(text);
-  platform::WriteFile(dlg_SaveAscii.fileName, Memo2.Text());
+  platform::WriteFile(dlg_SaveAscii.fileName, ConvertLines(Memo2, km_cnvrt::WinToDos));
 }
 
 void Tmainform::mnu_HebReverseClick() {

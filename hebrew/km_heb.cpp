@@ -10,8 +10,6 @@
 namespace km_heb {
 namespace {
 
-constexpr int kVkShift = 0x10;
-constexpr int kVkControl = 0x11;
 const QString kHebrewLayout = QStringLiteral("0000040D");
 const QString kEnglishLayout = QStringLiteral("00000409");
 
@@ -29,10 +27,10 @@ void SendCtrlShift(platform::Memo* window, TTextDirection d) {
     quint32 rtl, ltr;
   };
   static constexpr Message kMessages[] = {
-      {true, kVkControl, 0x011D0001, 0x001D0001},
-      {true, kVkShift, 0x00360001, 0x002A0001},
-      {false, kVkShift, 0xC0360001, 0xC02A0001},
-      {false, kVkControl, 0xC11D0001, 0xC01D0001},
+      {true, platform::VK_CONTROL, 0x011D0001, 0x001D0001},
+      {true, platform::VK_SHIFT, 0x00360001, 0x002A0001},
+      {false, platform::VK_SHIFT, 0xC0360001, 0xC02A0001},
+      {false, platform::VK_CONTROL, 0xC11D0001, 0xC01D0001},
   };
   for (const Message& m : kMessages)
     window->SendKeyMessage(m.down, m.key, d == drRightToLeft ? m.rtl : m.ltr);

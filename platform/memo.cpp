@@ -26,14 +26,16 @@ QString DecodeText(const QByteArray& bytes) {
   return text;
 }
 
-QByteArray EncodeText(const QString& text) {
-  QByteArray bytes(2 * text.size(), Qt::Uninitialized);
+QByteArray EncodeText(const QString& text, qsizetype room) {
+  QByteArray bytes(room, Qt::Uninitialized);
   const size_t n = codepage::EncodeDocument(
       std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), text.size()),
       bytes.data(), static_cast<size_t>(bytes.size()));
   bytes.truncate(static_cast<qsizetype>(n));
   return bytes;
 }
+
+QByteArray EncodeText(const QString& text) { return EncodeText(text, 2 * text.size()); }
 
 QString FilterIncoming(const QString& text) {
   QString out;
@@ -78,12 +80,7 @@ QByteArray Memo::Text() const {
   // Blocks are separated by U+2029, one fewer than there are blocks: the size is known exactly,
   // which spares touching a buffer twice as large.
   const QString raw = document()->toRawText();
-  QByteArray bytes(raw.size() + document()->blockCount() - 1, Qt::Uninitialized);
-  const size_t n = codepage::EncodeDocument(
-      std::u16string_view(reinterpret_cast<const char16_t*>(raw.constData()), raw.size()),
-      bytes.data(), static_cast<size_t>(bytes.size()));
-  bytes.truncate(static_cast<qsizetype>(n));
-  return bytes;
+  return EncodeText(raw, raw.size() + document()->blockCount() - 1);
 }
 
 void Memo::SetText(const QByteArray& bytes) {
@@ -314,19 +311,18 @@ constexpr quint32 kX11LeftCtrl = 37, kX11RightCtrl = 105, kX11LeftShift = 50, kX
 }  // namespace
 
 void Memo::SendKeyMessage(bool down, int virtualKey, quint32 lParam) {
-  constexpr int kVkShift = 0x10, kVkControl = 0x11, kVkHome = 0x24;
   const quint32 scan = (lParam >> 16) & 0xFF;
   const bool extended = (lParam >> 24) & 1;
   int key = Qt::Key_unknown;
   quint32 native = 0;
   Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-  if (virtualKey == kVkControl) {
+  if (virtualKey == VK_CONTROL) {
     key = Qt::Key_Control;
     native = extended ? kX11RightCtrl : kX11LeftCtrl;
-  } else if (virtualKey == kVkShift) {
+  } else if (virtualKey == VK_SHIFT) {
     key = Qt::Key_Shift;
     native = scan == 0x36 ? kX11RightShift : kX11LeftShift;
-  } else if (virtualKey == kVkHome) {
+  } else if (virtualKey == VK_HOME) {
     key = Qt::Key_Home;
   }
   if (ctrlDown_ != Side::None) modifiers |= Qt::ControlModifier;
@@ -354,8 +350,7 @@ void Memo::TrackCtrlShift(QKeyEvent* event, bool down) {
       pairComplete_ = false;
     }
     mine = side;
-    if (other != Side::None) pairComplete_ = other == side;
-    else pairComplete_ = false;
+    pairComplete_ = other == side;  // both keys down, of one side
     return;
   }
   // The pair switches the reading order when its first key comes up.

@@ -9,6 +9,11 @@ namespace platform {
 
 class LineList;
 
+// The virtual keys that key messages carry.
+inline constexpr int VK_SHIFT = 0x10;
+inline constexpr int VK_CONTROL = 0x11;
+inline constexpr int VK_HOME = 0x24;
+
 class Memo : public QPlainTextEdit {
   Q_OBJECT
 
@@ -108,6 +113,8 @@ class Memo : public QPlainTextEdit {
 // Display text for bytes ('\n' for line breaks) and back (CR LF for line breaks).
 QString DecodeText(const QByteArray& bytes);
 QByteArray EncodeText(const QString& text);
+// The same into a buffer of `room` bytes, for callers that know the exact size.
+QByteArray EncodeText(const QString& text, qsizetype room);
 // What may enter the editor from the keyboard or the clipboard: characters without a byte
 // become '?', CR LF and lone CR become '\n'.
 QString FilterIncoming(const QString& text);

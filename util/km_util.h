@@ -2,13 +2,11 @@
 // Small editor helpers.
 #include "util/km_util_path.h"
 
-namespace platform {
-class Memo;
-}
+#include "platform/memo.h"
 
 namespace km_util {
 
-inline constexpr int VK_HOME = 0x24;
+using platform::VK_HOME;
 
 // True when the editor reads right to left.
 bool IsRightToLeft(const platform::Memo* memo);

@@ -195,7 +195,7 @@ TEST(LineList, SplitsLikeALineListAndJoinsWithCrLf) {
 TEST(Memo, CopyLinesToALineListKeepsEveryLine) {
   Memo memo;
   platform::LineList list;
-  for (const QByteArray text : {QByteArray(""), QByteArray("a\r\nb"), QByteArray("a\r\n\r\n")}) {
+  for (const QByteArray& text : {QByteArray(""), QByteArray("a\r\nb"), QByteArray("a\r\n\r\n")}) {
     memo.SetText(text);
     memo.CopyLinesTo(list);
     EXPECT_EQ(list.Count(), memo.LineCount()) << text.toStdString();
