@@ -29,25 +29,7 @@ class Tmainform : public QMainWindow {
   explicit Tmainform(QWidget* parent = nullptr);
   ~Tmainform() override;
 
-  // Document steps used across the program.
-  void SetFileName(const QString& name);
-  void AskSaveChanges(bool& goOn);
-  void OpenDocument(const QString& name);
-  void SetStatusText(const QString& text);
-  void UpdateMenus();
-  void ChangeFontSize(int delta);
-
-  // Every menu item with a shortcut, in menu order: what the key-press rule walks.
-  struct ShortcutItem {
-    QAction* action;
-    QMenu* topMenu;  // the enclosing top-level menu
-  };
-  const QList<ShortcutItem>& ShortcutItems() const { return shortcutItems_; }
-
-  // The credit line of the status bar.
-  static QString CreditLine();
-
-  // Components, named as in the window's design.
+  // Components, named as in the window's design (km_main_build.cpp).
   platform::Memo* Memo1 = nullptr;
   platform::LineList Memo2;
   QToolBar* ToolBar1 = nullptr;
@@ -82,16 +64,21 @@ class Tmainform : public QMainWindow {
       *tb_Find, *tb_Next, *tb_Replace;
 
   platform::FileDialog dlg_OpenFile, dlg_LoadAscii, dlg_SaveFile, dlg_SaveAscii;
-  // The find dialog's search text (the find and replace dialogs keep it).
-  QString FindText;
 
-  // Fields of the document and the window.
-  QString FFileName;
+  // Every menu item with a shortcut, in menu order: what the key-press rule walks.
+  struct ShortcutItem {
+    QAction* action;
+    QMenu* topMenu;  // the enclosing top-level menu
+  };
+  const QList<ShortcutItem>& ShortcutItems() const { return shortcutItems_; }
+
+  // Window, dispatcher, menu state and status (km_main.cpp).
   QString FIniName;
-  bool FAutoWidth = false;
   bool FFirstShow = false;
-
-  // Window handlers.
+  // The credit line of the status bar.
+  static QString CreditLine();
+  void SetStatusText(const QString& text);
+  void UpdateMenus();
   void FormCreate();
   void FormShow();
   void FormCloseQuery(bool& canClose);
@@ -99,18 +86,28 @@ class Tmainform : public QMainWindow {
   void FormActivate();
   void FormResize();
 
-  // Command handlers.
-  void RecentFileClick(int index);
+  // Document commands (km_main_file.cpp).
+  QString FFileName;
+  void SetFileName(const QString& name);
+  void AskSaveChanges(bool& goOn);
+  void OpenDocument(const QString& name);
   void mnu_FileOpenClick();
   void mnu_FileSaveClick();
   void mnu_SaveAsClick();
   void mnu_FileNewClick();
+  void mnu_QuitClick();
+  void Memo1Change();
+
+  // Direction, detection, DOS Hebrew (km_main_dos.cpp).
+  void DetectLanguage();
   void mnu_LoadAsciiClick();
   void mnu_SaveAsciiClick();
-  void mnu_PrintClick();
-  void mnu_WindowNewClick();
-  void mnu_ExploreClick();
-  void mnu_QuitClick();
+  void mnu_HebReverseClick();
+  void mnu_EditEngClick();
+  void mnu_EditHebClick();
+  void btn_AltShiftClick();
+
+  // Editing commands and the calendar panel (km_main_edit.cpp).
   void mnu_UndoClick();
   void mnu_CutClick();
   void mnu_CopyClick();
@@ -120,42 +117,56 @@ class Tmainform : public QMainWindow {
   void mnu_DelLineClick();
   void mnu_DateClick();
   void mnu_CalendarClick();
-  void mnu_HebReverseClick();
+  void DateTimePicker1Change();
+  void btn_DateInsertClick();
+  void btn_DateTodayClick();
+
+  // View commands and the automatic width (km_main_view.cpp).
+  bool FAutoWidth = false;
+  void ChangeFontSize(int delta);
+  void AdjustWidth();
   void mnu_ZoomClick();
   void mnu_FontDlgClick();
   void mnu_FontPropClick();
   void mnu_WrapClick();
   void mnu_AutoWidthClick();
-  void mnu_EditEngClick();
-  void mnu_EditHebClick();
   void mnu_RefreshClick();
+  void udFontSizeClick(bool up);
+  void ToolBar1DblClick();
+  void Memo1DblClick();
+  void Memo1KeyPress(QChar& key);
+
+  // Find and replace (km_main_find.cpp).
+  // The find dialog's search text (the find and replace dialogs keep it).
+  QString FindText;
   void mnu_FindClick();
   void mnu_NextClick();
   void mnu_ReplaceClick();
-  void mnu_SearchFilesClick();
+
+  // Recent files (km_main_recent.cpp).
+  void InitRecentFiles();
+  void AddRecentFile(const QString& name);
+  void RecentFileClick(int index);
+
+  // Settings and the Options menu (km_main_options.cpp).
+  void LoadSettings();
+  void SaveSettings();
   void mnu_optSaveOnExitClick();
   void mnu_optSaveNowClick();
   void mnu_OptEditClick();
   void mnu_AskSaveOnExitClick();
+
+  // Printing (km_main_print.cpp).
+  void mnu_PrintClick();
+
+  // Help and about (km_main_help.cpp).
   void mnu_ReadMeClick();
   void mnu_aboutClick();
-  void udFontSizeClick(bool up);
-  void btn_AltShiftClick();
-  void ToolBar1DblClick();
-  void Memo1Change();
-  void Memo1DblClick();
-  void Memo1KeyPress(QChar& key);
-  void DateTimePicker1Change();
-  void btn_DateInsertClick();
-  void btn_DateTodayClick();
 
-  // Steps that other commands call.
-  void AdjustWidth();
-  void DetectLanguage();
-  void InitRecentFiles();
-  void AddRecentFile(const QString& name);
-  void LoadSettings();
-  void SaveSettings();
+  // Other programs (km_main_shell.cpp).
+  void mnu_WindowNewClick();
+  void mnu_ExploreClick();
+  void mnu_SearchFilesClick();
 
  protected:
   bool event(QEvent* event) override;
@@ -165,6 +176,7 @@ class Tmainform : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // km_main_build.cpp
   void BuildMenus();
   void BuildToolBar();
   void BuildDatePanel();
@@ -175,13 +187,16 @@ class Tmainform : public QMainWindow {
   QToolButton* AddButton(const char* name, const QString& hint, int picture,
                          void (Tmainform::*handler)());
   void AddGap(int width);
+  // km_main.cpp
   void Run(void (Tmainform::*handler)());
   void Run(const std::function<void()>& handler);
   bool HandleShortcut(QKeyEvent* event);
+  // km_main_file.cpp
   bool WriteDocument(const QString& name);
-  // Sets the direction of the choice and refills the editor with Memo2's lines converted.
-  void ConvertMemo2Into(TConversion choice);
   void OfferWordPad(const QString& name);
+  // km_main_dos.cpp: sets the direction of the choice and refills the editor with Memo2's lines
+  // converted.
+  void ConvertMemo2Into(TConversion choice);
 
   QList<ShortcutItem> shortcutItems_;
   bool closing_ = false;

@@ -1,0 +1,149 @@
+// Document commands: naming, the save question, open, save, save as, new, quit.
+#include <QFileInfo>
+
+#include "app/km_main.h"
+#include "app/km_main_p.h"
+#include "platform/application.h"
+#include "platform/errors.h"
+#include "platform/memo.h"
+#include "platform/shell.h"
+#include "platform/textfile.h"
+#include "util/km_util.h"
+
+using namespace km_main_p;
+
+void Tmainform::SetFileName(const QString& name) {
+  FFileName = name;
+  if (name.isEmpty()) {
+    setWindowTitle(QStringLiteral("Kulmo"));
+    platform::SetAppTitle(QStringLiteral("Kulmo"));
+  } else {
+    setWindowTitle(LiteralTitle(name));
+    platform::SetAppTitle(LastComponent(name));
+  }
+}
+
+void Tmainform::AskSaveChanges(bool& goOn) {
+  goOn = true;
+  if (!mnu_AskSaveOnExit->isChecked() || !Memo1->Modified()) return;
+  switch (Dlg().MessageBox(this, QStringLiteral("האם לשמור שנויים בקובץ?"), FFileName,
+                           MsgIcon::Question, MsgButtons::YesNoCancel)) {
+    case MsgResult::Yes:
+      mnu_FileSaveClick();
+      // Text the user asked to keep is never discarded: a cancelled or failed save stops.
+      goOn = !Memo1->Modified();
+      break;
+    case MsgResult::No:
+      break;
+    default:
+      goOn = false;
+      break;
+  }
+}
+
+void Tmainform::OpenDocument(const QString& name) {
+  bool goOn = true;
+  AskSaveChanges(goOn);
+  if (!goOn) return;
+  try {
+    {
+      BusyCursor busy;
+      Memo1->SetText(platform::ReadFile(name, platform::Memo::kCapacity));
+    }
+    SetFileName(name);
+    if (FAutoWidth) AdjustWidth();
+    DetectLanguage();
+    km_util::GoToTop(Memo1);
+    Memo1->SetModified(false);
+    AddRecentFile(name);
+  } catch (const platform::CapacityError&) {
+    OfferWordPad(name);
+  } catch (const platform::FileOpenError&) {
+    Dlg().ShowMessage(this, name + u'\r' + QStringLiteral(".סוג הקובץ לא ניתן לפתיחה בתוכנה זו"));
+  } catch (const std::exception&) {
+    Dlg().ShowMessage(this, name + u'\r' + QStringLiteral(".שגיאה בפתיחת הקובץ"));
+  }
+}
+
+void Tmainform::OfferWordPad(const QString& name) {
+  const QString question = QStringLiteral("הקובץ גדול מדי לתוכנה זו.") + u'\r' +
+                           QStringLiteral("האם לנסות לפתוח אותו בכתבן?");
+  if (Dlg().MessageBox(this, question, name, MsgIcon::Stop, MsgButtons::YesNo) != MsgResult::Yes)
+    return;
+#ifdef _WIN32
+  const QString list = QString::fromLatin1(km_util::kWordPadFolders.data(),
+                                           qsizetype(km_util::kWordPadFolders.size())) +
+                       platform::ProgramSearchPath();
+#else
+  const QString list = platform::ProgramSearchPath();
+#endif
+  const QString wordpad = platform::FindProgram(QStringLiteral("WORDPAD.EXE"), list);
+  if (wordpad.isEmpty()) {
+    Dlg().ShowMessage(this, QStringLiteral("WORDPAD.EXE לא מוצא את"));
+    return;
+  }
+  platform::StartProgram(wordpad, {name});
+}
+
+bool Tmainform::WriteDocument(const QString& name) {
+  try {
+    BusyCursor busy;
+    platform::WriteFile(name, Memo1->Text());
+    Memo1->SetModified(false);
+    return true;
+  } catch (const std::exception&) {
+    Dlg().ShowMessage(this, QStringLiteral("תקלה בשמירת הקובץ") + u'\r' + name);
+    return false;
+  }
+}
+
+void Tmainform::mnu_FileOpenClick() {
+  if (!Dlg().ExecuteFile(this, dlg_OpenFile)) return;
+  OpenDocument(dlg_OpenFile.fileName);
+}
+
+void Tmainform::mnu_FileSaveClick() {
+  if (FFileName.isEmpty()) {
+    mnu_SaveAsClick();
+    return;
+  }
+  WriteDocument(FFileName);
+}
+
+void Tmainform::mnu_SaveAsClick() {
+  dlg_SaveFile.fileName = FFileName;
+  if (!Dlg().ExecuteFile(this, dlg_SaveFile)) return;
+  QString name = dlg_SaveFile.fileName;
+  if (!km_filename::HasExtension(name.toStdString())) {
+    const QString question = name + u'\r' + QStringLiteral("שם הקובץ שנתת אינו כולל סיומת.") +
+                             u'\r' + QStringLiteral("האם להוסיף לו את הסיומת TXT?");
+    if (Dlg().MessageBox(this, question, QStringLiteral("הוספת סיומת"), MsgIcon::Question,
+                         MsgButtons::YesNo) == MsgResult::Yes) {
+      name += QStringLiteral(".TXT");
+      // The dialog asked about the name as entered; the longer name may be another file.
+      if (QFileInfo::exists(name)) {
+        const QString overwrite = name + u'\r' + QStringLiteral("הקובץ כבר קיים.") + u'\r' +
+                                  QStringLiteral("האם להחליף אותו?");
+        if (Dlg().MessageBox(this, overwrite, QStringLiteral("שמור בשם"), MsgIcon::Warning,
+                             MsgButtons::YesNo) != MsgResult::Yes)
+          return;
+      }
+    }
+  }
+  WriteDocument(name);
+  SetFileName(name);
+  AddRecentFile(name);
+}
+
+void Tmainform::mnu_FileNewClick() {
+  bool goOn = true;
+  AskSaveChanges(goOn);
+  if (!goOn) return;
+  Memo1->Clear();
+  Memo1->SetModified(false);
+  SetFileName(QString());
+}
+
+void Tmainform::Memo1Change() { Memo1->SetModified(true); }
+
+void Tmainform::mnu_QuitClick() { close(); }
