@@ -34,6 +34,7 @@
 #include "app/km_startup.h"
 #include "platform/application.h"
 #include "platform/memo.h"
+#include "platform/textcodec.h"
 #include "platform/textfile.h"
 
 extern char** environ;
