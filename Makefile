@@ -1,6 +1,6 @@
 # Thin wrapper around CMake. Every Debian package that the build, the tests and the
 # benchmarks need is listed here and nowhere else.
-PACKAGES := cmake g++ make pkg-config \
+PACKAGES := cmake g++ make pkg-config clang-format \
 	qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins \
 	libx11-dev libxtst-dev \
 	googletest libgtest-dev libgmock-dev libbenchmark-dev \
@@ -12,7 +12,7 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS    ?=
 PREFIX  ?= /usr/local
 
-.PHONY: all deps configure build run test bench install clean
+.PHONY: all deps configure build run test format format-check bench install clean
 
 all: build
 
@@ -40,7 +40,16 @@ build: configure
 run: build
 	./$(BUILD)/app/kulmo $(ARGS)
 
-test: build
+# C++ sources under version control; outside a git checkout, every one below this folder.
+SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path ./$(BUILD) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
+
+format: deps
+	@clang-format -i $(SOURCES)
+
+format-check: deps
+	@clang-format --dry-run -Werror $(SOURCES)
+
+test: build format-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 bench: build

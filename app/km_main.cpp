@@ -157,7 +157,8 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* e) {
   switch (e->type()) {
     case QEvent::KeyPress: {
       auto* w = qobject_cast<QWidget*>(watched);
-      if (w && w->window() == this && isActiveWindow() && HandleShortcut(static_cast<QKeyEvent*>(e)))
+      if (w && w->window() == this && isActiveWindow() &&
+          HandleShortcut(static_cast<QKeyEvent*>(e)))
         return true;
       if (watched == Memo1) {
         auto* key = static_cast<QKeyEvent*>(e);
@@ -169,9 +170,12 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* e) {
       break;
     }
     case QEvent::MouseButtonDblClick:
-      if (watched == ToolBar1) Run(&Tmainform::ToolBar1DblClick);
-      else if (watched == StatusBar1) Run(&Tmainform::mnu_aboutClick);
-      else if (watched == Memo1->viewport()) Run(&Tmainform::Memo1DblClick);
+      if (watched == ToolBar1)
+        Run(&Tmainform::ToolBar1DblClick);
+      else if (watched == StatusBar1)
+        Run(&Tmainform::mnu_aboutClick);
+      else if (watched == Memo1->viewport())
+        Run(&Tmainform::Memo1DblClick);
       break;
     default:
       break;

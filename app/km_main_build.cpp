@@ -70,63 +70,101 @@ void Tmainform::BuildMenus() {
     const QByteArray name = "mnu_lf" + QByteArray::number(i + 1);
     mnu_lf[i] = AddItem(mnu_lastfiles, name.constData(), QStringLiteral("&%1. ").arg(i + 1),
                         QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), nullptr);
-    connect(mnu_lf[i], &QAction::triggered, this, [this, i] { Run([this, i] { RecentFileClick(i); }); });
+    connect(mnu_lf[i], &QAction::triggered, this,
+            [this, i] { Run([this, i] { RecentFileClick(i); }); });
   }
-  mnu_FileOpen = AddItem(mnu_File, "mnu_FileOpen", QStringLiteral("&פתח"), Qt::CTRL | Qt::Key_O, &Tmainform::mnu_FileOpenClick);
-  mnu_FileSave = AddItem(mnu_File, "mnu_FileSave", QStringLiteral("&שמור"), Qt::CTRL | Qt::Key_S, &Tmainform::mnu_FileSaveClick);
-  mnu_SaveAs = AddItem(mnu_File, "mnu_SaveAs", QStringLiteral("שמור &בשם"), Qt::CTRL | Qt::Key_W, &Tmainform::mnu_SaveAsClick);
-  mnu_FileNew = AddItem(mnu_File, "mnu_FileNew", QStringLiteral("&חדש"), none, &Tmainform::mnu_FileNewClick);
-  mnu_LoadAscii = AddItem(mnu_File, "mnu_LoadAscii", QStringLiteral("&טעו קובץ ASCII"), Qt::CTRL | Qt::Key_L, &Tmainform::mnu_LoadAsciiClick);
-  mnu_SaveAscii = AddItem(mnu_File, "mnu_SaveAscii", QStringLiteral("שמור קובץ ASCII"), none, &Tmainform::mnu_SaveAsciiClick);
+  mnu_FileOpen = AddItem(mnu_File, "mnu_FileOpen", QStringLiteral("&פתח"), Qt::CTRL | Qt::Key_O,
+                         &Tmainform::mnu_FileOpenClick);
+  mnu_FileSave = AddItem(mnu_File, "mnu_FileSave", QStringLiteral("&שמור"), Qt::CTRL | Qt::Key_S,
+                         &Tmainform::mnu_FileSaveClick);
+  mnu_SaveAs = AddItem(mnu_File, "mnu_SaveAs", QStringLiteral("שמור &בשם"), Qt::CTRL | Qt::Key_W,
+                       &Tmainform::mnu_SaveAsClick);
+  mnu_FileNew =
+      AddItem(mnu_File, "mnu_FileNew", QStringLiteral("&חדש"), none, &Tmainform::mnu_FileNewClick);
+  mnu_LoadAscii = AddItem(mnu_File, "mnu_LoadAscii", QStringLiteral("&טעו קובץ ASCII"),
+                          Qt::CTRL | Qt::Key_L, &Tmainform::mnu_LoadAsciiClick);
+  mnu_SaveAscii = AddItem(mnu_File, "mnu_SaveAscii", QStringLiteral("שמור קובץ ASCII"), none,
+                          &Tmainform::mnu_SaveAsciiClick);
   N2 = separator(mnu_File, "N2");
-  mnu_Print = AddItem(mnu_File, "mnu_Print", QStringLiteral("&הדפסה"), Qt::CTRL | Qt::Key_P, &Tmainform::mnu_PrintClick);
-  mnu_WindowNew = AddItem(mnu_File, "mnu_WindowNew", QStringLiteral("חלון &נוסף"), Qt::CTRL | Qt::Key_N, &Tmainform::mnu_WindowNewClick);
-  mnu_Explore = AddItem(mnu_File, "mnu_Explore", QStringLiteral("&סייר"), Qt::CTRL | Qt::Key_E, &Tmainform::mnu_ExploreClick);
-  mnu_Quit = AddItem(mnu_File, "mnu_Quit", QStringLiteral("&יציאה"), Qt::CTRL | Qt::Key_Q, &Tmainform::mnu_QuitClick);
+  mnu_Print = AddItem(mnu_File, "mnu_Print", QStringLiteral("&הדפסה"), Qt::CTRL | Qt::Key_P,
+                      &Tmainform::mnu_PrintClick);
+  mnu_WindowNew = AddItem(mnu_File, "mnu_WindowNew", QStringLiteral("חלון &נוסף"),
+                          Qt::CTRL | Qt::Key_N, &Tmainform::mnu_WindowNewClick);
+  mnu_Explore = AddItem(mnu_File, "mnu_Explore", QStringLiteral("&סייר"), Qt::CTRL | Qt::Key_E,
+                        &Tmainform::mnu_ExploreClick);
+  mnu_Quit = AddItem(mnu_File, "mnu_Quit", QStringLiteral("&יציאה"), Qt::CTRL | Qt::Key_Q,
+                     &Tmainform::mnu_QuitClick);
   closeGroup(mnu_File);
 
   N10 = menu("N10", QStringLiteral("&עריכה"), true);
-  mnu_Undo = AddItem(N10, "mnu_Undo", QStringLiteral("&בטל"), Qt::CTRL | Qt::Key_Z, &Tmainform::mnu_UndoClick);
-  mnu_Cut = AddItem(N10, "mnu_Cut", QStringLiteral("&גזור"), Qt::CTRL | Qt::Key_X, &Tmainform::mnu_CutClick);
-  mnu_Copy = AddItem(N10, "mnu_Copy", QStringLiteral("&העתק"), Qt::CTRL | Qt::Key_C, &Tmainform::mnu_CopyClick);
-  mnu_Paste = AddItem(N10, "mnu_Paste", QStringLiteral("ה&דבק"), Qt::CTRL | Qt::Key_V, &Tmainform::mnu_PasteClick);
-  mnu_SellectAll = AddItem(N10, "mnu_SellectAll", QStringLiteral("בחר ה&כל"), Qt::CTRL | Qt::Key_A, &Tmainform::mnu_SellectAllClick);
-  mnu_DelWord = AddItem(N10, "mnu_DelWord", QStringLiteral("מחק מילה"), Qt::CTRL | Qt::Key_T, &Tmainform::mnu_DelWordClick);
-  mnu_DelLine = AddItem(N10, "mnu_DelLine", QStringLiteral("מחק שורה"), Qt::CTRL | Qt::Key_Y, &Tmainform::mnu_DelLineClick);
+  mnu_Undo = AddItem(N10, "mnu_Undo", QStringLiteral("&בטל"), Qt::CTRL | Qt::Key_Z,
+                     &Tmainform::mnu_UndoClick);
+  mnu_Cut = AddItem(N10, "mnu_Cut", QStringLiteral("&גזור"), Qt::CTRL | Qt::Key_X,
+                    &Tmainform::mnu_CutClick);
+  mnu_Copy = AddItem(N10, "mnu_Copy", QStringLiteral("&העתק"), Qt::CTRL | Qt::Key_C,
+                     &Tmainform::mnu_CopyClick);
+  mnu_Paste = AddItem(N10, "mnu_Paste", QStringLiteral("ה&דבק"), Qt::CTRL | Qt::Key_V,
+                      &Tmainform::mnu_PasteClick);
+  mnu_SellectAll = AddItem(N10, "mnu_SellectAll", QStringLiteral("בחר ה&כל"), Qt::CTRL | Qt::Key_A,
+                           &Tmainform::mnu_SellectAllClick);
+  mnu_DelWord = AddItem(N10, "mnu_DelWord", QStringLiteral("מחק מילה"), Qt::CTRL | Qt::Key_T,
+                        &Tmainform::mnu_DelWordClick);
+  mnu_DelLine = AddItem(N10, "mnu_DelLine", QStringLiteral("מחק שורה"), Qt::CTRL | Qt::Key_Y,
+                        &Tmainform::mnu_DelLineClick);
   N17 = separator(N10, "N17");
   N17->setEnabled(false);
-  mnu_Date = AddItem(N10, "mnu_Date", QStringLiteral("&תאריך ושעה"), Qt::Key_F5, &Tmainform::mnu_DateClick);
-  mnu_Calendar = AddItem(N10, "mnu_Calendar", QStringLiteral("&לוח שנה"), Qt::Key_F6, &Tmainform::mnu_CalendarClick, true);
-  mnu_HebReverse = AddItem(N10, "mnu_HebReverse", QStringLiteral("הפוך עברית"), none, &Tmainform::mnu_HebReverseClick);
+  mnu_Date = AddItem(N10, "mnu_Date", QStringLiteral("&תאריך ושעה"), Qt::Key_F5,
+                     &Tmainform::mnu_DateClick);
+  mnu_Calendar = AddItem(N10, "mnu_Calendar", QStringLiteral("&לוח שנה"), Qt::Key_F6,
+                         &Tmainform::mnu_CalendarClick, true);
+  mnu_HebReverse = AddItem(N10, "mnu_HebReverse", QStringLiteral("הפוך עברית"), none,
+                           &Tmainform::mnu_HebReverseClick);
   closeGroup(N10);
 
   N1 = menu("N1", QStringLiteral("&תצוגה"), true);
-  mnu_Zoom = AddItem(N1, "mnu_Zoom", QStringLiteral("חלון/&מסך מלא"), Qt::CTRL | Qt::Key_M, &Tmainform::mnu_ZoomClick);
-  mnu_FontDlg = AddItem(N1, "mnu_FontDlg", QStringLiteral("&גופן ..."), none, &Tmainform::mnu_FontDlgClick);
-  mnu_FontProp = AddItem(N1, "mnu_FontProp", QStringLiteral("גופן במרווח &יחסי"), Qt::Key_F7, &Tmainform::mnu_FontPropClick, true);
-  mnu_Wrap = AddItem(N1, "mnu_Wrap", QStringLiteral("גלישת &שורות"), Qt::Key_F8, &Tmainform::mnu_WrapClick, true);
-  mnu_AutoWidth = AddItem(N1, "mnu_AutoWidth", QStringLiteral("התאמת רוחב תצוגה בטעינת מסמך"), none, &Tmainform::mnu_AutoWidthClick, true);
-  mnu_EditEng = AddItem(N1, "mnu_EditEng", QStringLiteral("&אנגלית  (משמאל לימין)"), none, &Tmainform::mnu_EditEngClick);
-  mnu_EditHeb = AddItem(N1, "mnu_EditHeb", QStringLiteral("&עברית  (מימין לשמאל)"), none, &Tmainform::mnu_EditHebClick);
-  mnu_Refresh = AddItem(N1, "mnu_Refresh", QStringLiteral("&רענן תצוגה"), Qt::Key_F12, &Tmainform::mnu_RefreshClick);
+  mnu_Zoom = AddItem(N1, "mnu_Zoom", QStringLiteral("חלון/&מסך מלא"), Qt::CTRL | Qt::Key_M,
+                     &Tmainform::mnu_ZoomClick);
+  mnu_FontDlg =
+      AddItem(N1, "mnu_FontDlg", QStringLiteral("&גופן ..."), none, &Tmainform::mnu_FontDlgClick);
+  mnu_FontProp = AddItem(N1, "mnu_FontProp", QStringLiteral("גופן במרווח &יחסי"), Qt::Key_F7,
+                         &Tmainform::mnu_FontPropClick, true);
+  mnu_Wrap = AddItem(N1, "mnu_Wrap", QStringLiteral("גלישת &שורות"), Qt::Key_F8,
+                     &Tmainform::mnu_WrapClick, true);
+  mnu_AutoWidth = AddItem(N1, "mnu_AutoWidth", QStringLiteral("התאמת רוחב תצוגה בטעינת מסמך"), none,
+                          &Tmainform::mnu_AutoWidthClick, true);
+  mnu_EditEng = AddItem(N1, "mnu_EditEng", QStringLiteral("&אנגלית  (משמאל לימין)"), none,
+                        &Tmainform::mnu_EditEngClick);
+  mnu_EditHeb = AddItem(N1, "mnu_EditHeb", QStringLiteral("&עברית  (מימין לשמאל)"), none,
+                        &Tmainform::mnu_EditHebClick);
+  mnu_Refresh = AddItem(N1, "mnu_Refresh", QStringLiteral("&רענן תצוגה"), Qt::Key_F12,
+                        &Tmainform::mnu_RefreshClick);
   closeGroup(N1);
 
   N18 = menu("N18", QStringLiteral("&חיפוש"), true);
-  mnu_Find = AddItem(N18, "mnu_Find", QStringLiteral("&חפש"), Qt::CTRL | Qt::Key_F, &Tmainform::mnu_FindClick);
-  mnu_Next = AddItem(N18, "mnu_Next", QStringLiteral("חפש את ה&בא"), Qt::Key_F3, &Tmainform::mnu_NextClick);
-  mnu_Replace = AddItem(N18, "mnu_Replace", QStringLiteral("&החלף"), Qt::CTRL | Qt::Key_R, &Tmainform::mnu_ReplaceClick);
-  mnu_SearchFiles = AddItem(N18, "mnu_SearchFiles", QStringLiteral("חפש טקסט ב&קבצים"), Qt::CTRL | Qt::Key_G, &Tmainform::mnu_SearchFilesClick);
+  mnu_Find = AddItem(N18, "mnu_Find", QStringLiteral("&חפש"), Qt::CTRL | Qt::Key_F,
+                     &Tmainform::mnu_FindClick);
+  mnu_Next = AddItem(N18, "mnu_Next", QStringLiteral("חפש את ה&בא"), Qt::Key_F3,
+                     &Tmainform::mnu_NextClick);
+  mnu_Replace = AddItem(N18, "mnu_Replace", QStringLiteral("&החלף"), Qt::CTRL | Qt::Key_R,
+                        &Tmainform::mnu_ReplaceClick);
+  mnu_SearchFiles = AddItem(N18, "mnu_SearchFiles", QStringLiteral("חפש טקסט ב&קבצים"),
+                            Qt::CTRL | Qt::Key_G, &Tmainform::mnu_SearchFilesClick);
   closeGroup(N18);
 
   N3 = menu("N3", QStringLiteral("&אפשרויות"), false);
-  mnu_optSaveOnExit = AddItem(N3, "mnu_optSaveOnExit", QStringLiteral("שמור הגדרות ב&יציאה"), none, &Tmainform::mnu_optSaveOnExitClick, true);
-  mnu_optSaveNow = AddItem(N3, "mnu_optSaveNow", QStringLiteral("&שמור הגדרות עכשיו"), none, &Tmainform::mnu_optSaveNowClick);
-  mnu_OptEdit = AddItem(N3, "mnu_OptEdit", QStringLiteral("&ערוך קובץ הגדרות"), none, &Tmainform::mnu_OptEditClick);
+  mnu_optSaveOnExit = AddItem(N3, "mnu_optSaveOnExit", QStringLiteral("שמור הגדרות ב&יציאה"), none,
+                              &Tmainform::mnu_optSaveOnExitClick, true);
+  mnu_optSaveNow = AddItem(N3, "mnu_optSaveNow", QStringLiteral("&שמור הגדרות עכשיו"), none,
+                           &Tmainform::mnu_optSaveNowClick);
+  mnu_OptEdit = AddItem(N3, "mnu_OptEdit", QStringLiteral("&ערוך קובץ הגדרות"), none,
+                        &Tmainform::mnu_OptEditClick);
   N4 = separator(N3, "N4");
-  mnu_AskSaveOnExit = AddItem(N3, "mnu_AskSaveOnExit", QStringLiteral("&בדוק שמירת שנויים"), none, &Tmainform::mnu_AskSaveOnExitClick, true);
+  mnu_AskSaveOnExit = AddItem(N3, "mnu_AskSaveOnExit", QStringLiteral("&בדוק שמירת שנויים"), none,
+                              &Tmainform::mnu_AskSaveOnExitClick, true);
 
   N22 = menu("N22", QStringLiteral("ע&זרה"), true);
-  mnu_ReadMe = AddItem(N22, "mnu_ReadMe", QStringLiteral("&קראותי"), Qt::Key_F1, &Tmainform::mnu_ReadMeClick);
+  mnu_ReadMe = AddItem(N22, "mnu_ReadMe", QStringLiteral("&קראותי"), Qt::Key_F1,
+                       &Tmainform::mnu_ReadMeClick);
   mnu_about = AddItem(N22, "mnu_about", QStringLiteral("&אודות"), none, &Tmainform::mnu_aboutClick);
   closeGroup(N22);
 }
@@ -175,15 +213,22 @@ void Tmainform::BuildToolBar() {
           [this](bool up) { Run([this, up] { udFontSizeClick(up); }); });
   ToolBar1->addWidget(udFontSize);
   AddGap(7);
-  tb_English = AddButton("tb_English", QStringLiteral("(Ctrl Shift) אנגלית"), 13, &Tmainform::mnu_EditEngClick);
-  tb_Hebrew = AddButton("tb_Hebrew", QStringLiteral("(Ctrl Shift) עברית"), 14, &Tmainform::mnu_EditHebClick);
-  btn_AltShift = AddButton("btn_AltShift", QStringLiteral("(Alt Shift)  החלף שפה"), 15, &Tmainform::btn_AltShiftClick);
+  tb_English = AddButton("tb_English", QStringLiteral("(Ctrl Shift) אנגלית"), 13,
+                         &Tmainform::mnu_EditEngClick);
+  tb_Hebrew = AddButton("tb_Hebrew", QStringLiteral("(Ctrl Shift) עברית"), 14,
+                        &Tmainform::mnu_EditHebClick);
+  btn_AltShift = AddButton("btn_AltShift", QStringLiteral("(Alt Shift)  החלף שפה"), 15,
+                           &Tmainform::btn_AltShiftClick);
   AddGap(11);
-  tb_FileOpen = AddButton("tb_FileOpen", QStringLiteral("(Ctrl O) פתח"), 1, &Tmainform::mnu_FileOpenClick);
-  tb_FileSave = AddButton("tb_FileSave", QStringLiteral("(Ctrl S) שמור"), 2, &Tmainform::mnu_FileSaveClick);
+  tb_FileOpen =
+      AddButton("tb_FileOpen", QStringLiteral("(Ctrl O) פתח"), 1, &Tmainform::mnu_FileOpenClick);
+  tb_FileSave =
+      AddButton("tb_FileSave", QStringLiteral("(Ctrl S) שמור"), 2, &Tmainform::mnu_FileSaveClick);
   tb_Print = AddButton("tb_Print", QStringLiteral("(Ctrl P) הדפס"), 3, &Tmainform::mnu_PrintClick);
-  btn_NewWindow = AddButton("btn_NewWindow", QStringLiteral("(Ctrl N) חלון נוסף"), 4, &Tmainform::mnu_WindowNewClick);
-  tb_Explore = AddButton("tb_Explore", QStringLiteral("(Ctrl E) סייר"), 5, &Tmainform::mnu_ExploreClick);
+  btn_NewWindow = AddButton("btn_NewWindow", QStringLiteral("(Ctrl N) חלון נוסף"), 4,
+                            &Tmainform::mnu_WindowNewClick);
+  tb_Explore =
+      AddButton("tb_Explore", QStringLiteral("(Ctrl E) סייר"), 5, &Tmainform::mnu_ExploreClick);
   AddGap(12);
   tb_Undo = AddButton("tb_Undo", QStringLiteral("(Ctrl Z) בטל"), 6, &Tmainform::mnu_UndoClick);
   AddGap(12);
@@ -191,8 +236,10 @@ void Tmainform::BuildToolBar() {
   tb_Copy = AddButton("tb_Copy", QStringLiteral("(Ctrl C) העתק"), 8, &Tmainform::mnu_CopyClick);
   tb_Paste = AddButton("tb_Paste", QStringLiteral("(Ctrl V) הדבק"), 9, &Tmainform::mnu_PasteClick);
   AddGap(12);
-  tb_Today = AddButton("tb_Today", QStringLiteral("(F5) תאריך ושעה נוכחיים "), 11, &Tmainform::mnu_DateClick);
-  tb_Calendar = AddButton("tb_Calendar", QStringLiteral("(F6) תאריכון"), 12, &Tmainform::mnu_CalendarClick);
+  tb_Today = AddButton("tb_Today", QStringLiteral("(F5) תאריך ושעה נוכחיים "), 11,
+                       &Tmainform::mnu_DateClick);
+  tb_Calendar =
+      AddButton("tb_Calendar", QStringLiteral("(F6) תאריכון"), 12, &Tmainform::mnu_CalendarClick);
   tb_Calendar->setCheckable(true);
   // The button shows the panel's state; its own toggle is not the state.
   connect(tb_Calendar, &QToolButton::clicked, tb_Calendar,
@@ -200,7 +247,8 @@ void Tmainform::BuildToolBar() {
   AddGap(12);
   tb_Find = AddButton("tb_Find", QStringLiteral("(Ctrl F) חפש"), 16, &Tmainform::mnu_FindClick);
   tb_Next = AddButton("tb_Next", QStringLiteral("(F3) חפש את הבא"), 17, &Tmainform::mnu_NextClick);
-  tb_Replace = AddButton("tb_Replace", QStringLiteral("(Ctrl R) החלף"), 18, &Tmainform::mnu_ReplaceClick);
+  tb_Replace =
+      AddButton("tb_Replace", QStringLiteral("(Ctrl R) החלף"), 18, &Tmainform::mnu_ReplaceClick);
   AddGap(6);
 }
 
@@ -214,14 +262,16 @@ void Tmainform::BuildDatePanel() {
   DateTimePicker1->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
   DateTimePicker1->setToolTip(QStringLiteral("בחר תאריך"));
   DateTimePicker1->setGeometry(32, 2, 81, 21);
-  connect(DateTimePicker1, &QDateEdit::dateChanged, this, [this] { Run(&Tmainform::DateTimePicker1Change); });
+  connect(DateTimePicker1, &QDateEdit::dateChanged, this,
+          [this] { Run(&Tmainform::DateTimePicker1Change); });
   btn_DateInsert = new QToolButton(DatePanel);
   btn_DateInsert->setObjectName(QStringLiteral("btn_DateInsert"));
   btn_DateInsert->setToolTip(QStringLiteral("הכנס תאריך למסמך"));
   btn_DateInsert->setIcon(QIcon(QStringLiteral(":/icons/date_insert.svg")));
   btn_DateInsert->setGeometry(120, 0, 25, 25);
   btn_DateInsert->setAutoRaise(true);
-  connect(btn_DateInsert, &QToolButton::clicked, this, [this] { Run(&Tmainform::btn_DateInsertClick); });
+  connect(btn_DateInsert, &QToolButton::clicked, this,
+          [this] { Run(&Tmainform::btn_DateInsertClick); });
   btn_DateToday = new QToolButton(DatePanel);
   btn_DateToday->setObjectName(QStringLiteral("btn_DateToday"));
   btn_DateToday->setToolTip(QStringLiteral("היום"));
@@ -229,7 +279,8 @@ void Tmainform::BuildDatePanel() {
   btn_DateToday->setGeometry(152, 0, 25, 25);
   btn_DateToday->setAutoRaise(true);
   btn_DateToday->setEnabled(false);
-  connect(btn_DateToday, &QToolButton::clicked, this, [this] { Run(&Tmainform::btn_DateTodayClick); });
+  connect(btn_DateToday, &QToolButton::clicked, this,
+          [this] { Run(&Tmainform::btn_DateTodayClick); });
   DatePanel->hide();
 }
 

@@ -53,8 +53,8 @@ void Tmainform::ConvertMemo2Into(TConversion choice) {
   BusyCursor busy;
   km_heb::SetDirection(Memo1, choice == cvRightToLeft ? drRightToLeft : drLeftToRight);
   // Clearing the editor and adding every converted line, in one piece.
-  Memo1->SetText(ConvertLines(Memo2, choice == cvRightToLeft ? km_cnvrt::DosToWinRTL
-                                                                     : km_cnvrt::DosToWinLTR));
+  Memo1->SetText(
+      ConvertLines(Memo2, choice == cvRightToLeft ? km_cnvrt::DosToWinRTL : km_cnvrt::DosToWinLTR));
 }
 
 void Tmainform::DetectLanguage() {

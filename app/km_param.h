@@ -62,8 +62,8 @@ enum class Step {
   ToggleWrap,    // mnu_WrapClick once
   SetSelection,  // SetSelection(Memo1, selStart, selLength)
   GoToTop,
-  Maximize,      // the main window's state
-  Minimize,      // the application
+  Maximize,  // the main window's state
+  Minimize,  // the application
 };
 
 // What to do, in order, with the collected values. With noArguments set, only the right-to-left

@@ -6,9 +6,9 @@
 #include "app/km_param.h"
 #include "hebrew/km_ascii.h"
 #include "hebrew/km_heb.h"
-#include "platform/memo.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
+#include "platform/memo.h"
 
 void InitResources() { Q_INIT_RESOURCE(kulmo); }
 

@@ -106,7 +106,8 @@ void BenchExport(benchmark::State& state) {
 
 void WriteCorpus(const std::string& path, cnvrt_corpus::CodePage codePage) {
   const cnvrt_corpus::Corpus corpus = cnvrt_corpus::makeCorpus(codePage, kBytes, 60, 862);
-  std::ofstream(path, std::ios::binary).write(corpus.text.data(), static_cast<std::streamsize>(corpus.text.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(corpus.text.data(), static_cast<std::streamsize>(corpus.text.size()));
 }
 
 }  // namespace
@@ -156,9 +157,11 @@ int main(int argc, char** argv) {
   auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
   std::printf("\n20 MB documents, medians of %d runs\n", kRuns);
   std::printf("  plain open (Windows-1255)            %7.3f s\n", plain);
-  std::printf("  open DOS Hebrew, convert RTL         %7.3f s   ratio %.2f  target <= %.1f  %s\n", convert,
-              convert / plain, kMaxConvertRatio, verdict(convert / plain <= kMaxConvertRatio));
-  std::printf("  export in the DOS form               %7.3f s   ratio %.2f  target <= %.1f  %s\n", exported,
-              exported / plain, kMaxExportRatio, verdict(exported / plain <= kMaxExportRatio));
+  std::printf("  open DOS Hebrew, convert RTL         %7.3f s   ratio %.2f  target <= %.1f  %s\n",
+              convert, convert / plain, kMaxConvertRatio,
+              verdict(convert / plain <= kMaxConvertRatio));
+  std::printf("  export in the DOS form               %7.3f s   ratio %.2f  target <= %.1f  %s\n",
+              exported, exported / plain, kMaxExportRatio,
+              verdict(exported / plain <= kMaxExportRatio));
   return 0;
 }

@@ -61,7 +61,9 @@ using Clock = std::chrono::steady_clock;
 // ended by CR LF, until the text holds at least kDocumentBytes.
 std::string makeDocument() {
   std::mt19937 random(kSeed);
-  auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  auto pick = [&random](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
   std::string text;
   text.reserve(kDocumentBytes + kLineLength + 2);
   std::string line;
@@ -124,8 +126,8 @@ void setInEdit(QPlainTextEdit& edit, const QString& text) {
 }
 
 QString decodedDocument() {
-  return platform::DecodeText(platform::ReadFile(QString::fromStdString(g_documentPath),
-                                                 platform::Memo::kCapacity));
+  return platform::DecodeText(
+      platform::ReadFile(QString::fromStdString(g_documentPath), platform::Memo::kCapacity));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -153,14 +155,16 @@ void benchOpenDocument(benchmark::State& state) {
     const auto start = Clock::now();
     openInForm(*form, path);
     record(state, "open", start);
-    if (form->Memo1->TextLength() != static_cast<qsizetype>(std::filesystem::file_size(g_documentPath))) {
+    if (form->Memo1->TextLength() !=
+        static_cast<qsizetype>(std::filesystem::file_size(g_documentPath))) {
       state.SkipWithError("the editor does not hold the whole document");
       return;
     }
     form.reset();
     settle();
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(g_documentPath)));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(std::filesystem::file_size(g_documentPath)));
 }
 
 void benchPlainTextEdit(benchmark::State& state, bool likeMemo, const char* name) {
@@ -173,14 +177,16 @@ void benchPlainTextEdit(benchmark::State& state, bool likeMemo, const char* name
     edit.reset();
     settle();
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(g_documentPath)));
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(std::filesystem::file_size(g_documentPath)));
 }
 
 void benchText(benchmark::State& state) {
   auto form = newShownForm();
   openInForm(*form, QString::fromStdString(g_documentPath));
   std::ifstream in(g_documentPath, std::ios::binary);
-  const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string expected((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   for (auto _ : state) {
     const auto start = Clock::now();
     const QByteArray text = form->Memo1->Text();
@@ -209,7 +215,8 @@ int runPeakChild(int argc, char** argv, const std::string& kind, const std::stri
     auto form = newShownForm();
     if (kind == "form-open") {
       openInForm(*form, QString::fromStdString(path));
-      if (form->Memo1->TextLength() != static_cast<qsizetype>(std::filesystem::file_size(path))) return 2;
+      if (form->Memo1->TextLength() != static_cast<qsizetype>(std::filesystem::file_size(path)))
+        return 2;
     }
     return 0;
   }
@@ -225,7 +232,10 @@ int runPeakChild(int argc, char** argv, const std::string& kind, const std::stri
 // Peak resident set of one child, in bytes; 0 when it failed.
 std::int64_t childPeak(const char* kind) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::vector<std::string> args = {self, "--peak-child", kind, g_documentPath,
+  std::vector<std::string> args = {self,
+                                   "--peak-child",
+                                   kind,
+                                   g_documentPath,
                                    std::to_string(g_editorSize.width()),
                                    std::to_string(g_editorSize.height())};
   std::vector<char*> argv;
@@ -269,8 +279,8 @@ void printSummary(std::map<std::string, std::int64_t>& peaks, double fileBytes) 
                 open / plain, kMaxOpenRatio, verdict(open / plain <= kMaxOpenRatio));
   if (plainLikeMemo > 0)
     std::printf("  (a)/(b')                                        %8.2f\n", open / plainLikeMemo);
-  std::printf("  (c)  Memo1->Text()                               %8.3f s  target <= %.2f s %s\n", text,
-              kMaxTextSeconds, verdict(text <= kMaxTextSeconds));
+  std::printf("  (c)  Memo1->Text()                               %8.3f s  target <= %.2f s %s\n",
+              text, kMaxTextSeconds, verdict(text <= kMaxTextSeconds));
 
   std::printf("Peak resident memory per byte of file (whole process; above the idle window):\n");
   auto row = [&](const char* name, const char* kind, const char* idleKind, bool target) {
@@ -281,9 +291,10 @@ void printSummary(std::map<std::string, std::int64_t>& peaks, double fileBytes) 
       return;
     }
     const double perByte = peak / fileBytes;
-    std::printf("  %-44s %6.2f  (%.0f MB; idle %.0f MB; %.2f above idle)", name, perByte, peak / 1e6,
-                idle / 1e6, (peak - idle) / fileBytes);
-    if (target) std::printf("  target <= %.0f  %s", kMaxPeakPerByte, verdict(perByte <= kMaxPeakPerByte));
+    std::printf("  %-44s %6.2f  (%.0f MB; idle %.0f MB; %.2f above idle)", name, perByte,
+                peak / 1e6, idle / 1e6, (peak - idle) / fileBytes);
+    if (target)
+      std::printf("  target <= %.0f  %s", kMaxPeakPerByte, verdict(perByte <= kMaxPeakPerByte));
     std::printf("\n");
   };
   row("(a)  main window, OpenDocument", "form-open", "form-idle", true);
@@ -347,14 +358,15 @@ int main(int argc, char** argv) {
         ->Repetitions(kOpenRuns)
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("QPlainTextEdit_setPlainText/50MB", benchPlainTextEdit, false, "plain")
+    benchmark::RegisterBenchmark("QPlainTextEdit_setPlainText/50MB", benchPlainTextEdit, false,
+                                 "plain")
         ->UseManualTime()
         ->Iterations(1)
         ->Repetitions(kOpenRuns)
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("QPlainTextEdit_setPlainText_likeMemo1/50MB", benchPlainTextEdit, true,
-                                 "plain-like-memo")
+    benchmark::RegisterBenchmark("QPlainTextEdit_setPlainText_likeMemo1/50MB", benchPlainTextEdit,
+                                 true, "plain-like-memo")
         ->UseManualTime()
         ->Iterations(1)
         ->Repetitions(kOpenRuns)
@@ -367,7 +379,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     printSummary(peaks, fileBytes);
-    status = std::all_of(peaks.begin(), peaks.end(), [](const auto& p) { return p.second > 0; }) ? 0 : 1;
+    status =
+        std::all_of(peaks.begin(), peaks.end(), [](const auto& p) { return p.second > 0; }) ? 0 : 1;
   }
   std::filesystem::remove_all(folder);
   return status;

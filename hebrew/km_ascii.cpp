@@ -48,8 +48,10 @@ TAskASCIIForm::TAskASCIIForm(QWidget* parent) : QDialog(parent) {
     int result;
   };
   const Button buttons[] = {
-      {&BitBtn1, "BitBtn1", QStringLiteral("   סדר קריאה מימין לשמאל"), ":/icons/conv_rtl.svg", mrOk},
-      {&BitBtn2, "BitBtn2", QStringLiteral("   סדר קריאה משמאל לימין"), ":/icons/conv_ltr.svg", mrYes},
+      {&BitBtn1, "BitBtn1", QStringLiteral("   סדר קריאה מימין לשמאל"), ":/icons/conv_rtl.svg",
+       mrOk},
+      {&BitBtn2, "BitBtn2", QStringLiteral("   סדר קריאה משמאל לימין"), ":/icons/conv_ltr.svg",
+       mrYes},
       {&BitBtn3, "BitBtn3", QStringLiteral("ללא המרה"), nullptr, mrAbort},
   };
   int top = 62;
@@ -108,9 +110,12 @@ namespace km_ascii {
 TConversion AskConversion(TAskASCIIForm* form, const QString& caption) {
   form->setWindowTitle(caption);
   switch (platform::CurrentDialogs().ExecuteModal(*form)) {
-    case TAskASCIIForm::mrOk: return cvRightToLeft;
-    case TAskASCIIForm::mrYes: return cvLeftToRight;
-    default: return cvNone;
+    case TAskASCIIForm::mrOk:
+      return cvRightToLeft;
+    case TAskASCIIForm::mrYes:
+      return cvLeftToRight;
+    default:
+      return cvNone;
   }
 }
 

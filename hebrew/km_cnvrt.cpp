@@ -10,57 +10,65 @@ constexpr unsigned char DosAlef = 0x80;
 constexpr unsigned char DosTav = 0x9A;
 constexpr unsigned char WinAlef = 0xE0;
 constexpr unsigned char WinTav = 0xFA;
-constexpr unsigned char CodePageShift = WinAlef - DosAlef;   // 0x60
+constexpr unsigned char CodePageShift = WinAlef - DosAlef;  // 0x60
 constexpr std::size_t DosColumns = 78;
 
 // Class bits for one table lookup per test in the conversion loops.
-enum : unsigned char { ClsLatin = 1, ClsHebrew = 2, ClsBracket = 4, ClsHebOrBracket = ClsHebrew | ClsBracket };
+enum : unsigned char {
+  ClsLatin = 1,
+  ClsHebrew = 2,
+  ClsBracket = 4,
+  ClsHebOrBracket = ClsHebrew | ClsBracket
+};
 
-constexpr unsigned char classOf(unsigned char b) noexcept
-{
-    return (LatinAlnumSet.contains(b) ? ClsLatin : 0) | (HebrewSet.contains(b) ? ClsHebrew : 0)
-        | (BracketSet.contains(b) ? ClsBracket : 0);
+constexpr unsigned char classOf(unsigned char b) noexcept {
+  return (LatinAlnumSet.contains(b) ? ClsLatin : 0) | (HebrewSet.contains(b) ? ClsHebrew : 0) |
+         (BracketSet.contains(b) ? ClsBracket : 0);
 }
 
-constexpr unsigned char mirrorOf(unsigned char c) noexcept
-{
-    switch (c) {
-    case '(': return ')';
-    case ')': return '(';
-    case '[': return ']';
-    case ']': return '[';
-    case '{': return '}';
-    case '}': return '{';
-    default: return c;
-    }
+constexpr unsigned char mirrorOf(unsigned char c) noexcept {
+  switch (c) {
+    case '(':
+      return ')';
+    case ')':
+      return '(';
+    case '[':
+      return ']';
+    case ']':
+      return '[';
+    case '{':
+      return '}';
+    case '}':
+      return '{';
+    default:
+      return c;
+  }
 }
 
-constexpr unsigned char toDosLetter(unsigned char c) noexcept
-{
-    return (c >= WinAlef && c <= WinTav) ? static_cast<unsigned char>(c - CodePageShift) : c;
+constexpr unsigned char toDosLetter(unsigned char c) noexcept {
+  return (c >= WinAlef && c <= WinTav) ? static_cast<unsigned char>(c - CodePageShift) : c;
 }
 
 using ByteTable = std::array<unsigned char, 256>;
 
 template <typename F>
-constexpr ByteTable makeTable(F f) noexcept
-{
-    ByteTable t{};
-    for (unsigned b = 0; b < 256; ++b)
-        t[b] = f(static_cast<unsigned char>(b));
-    return t;
+constexpr ByteTable makeTable(F f) noexcept {
+  ByteTable t{};
+  for (unsigned b = 0; b < 256; ++b) t[b] = f(static_cast<unsigned char>(b));
+  return t;
 }
 
 // Constant tables, derived from the sets alone.
 constexpr ByteTable classTable = makeTable(classOf);
 constexpr ByteTable mirrorTable = makeTable(mirrorOf);
 // A byte of the reversed line as WinToDos writes it outside a Latin run.
-constexpr ByteTable dosOutTable = makeTable([](unsigned char c) { return toDosLetter(mirrorOf(c)); });
+constexpr ByteTable dosOutTable =
+    makeTable([](unsigned char c) { return toDosLetter(mirrorOf(c)); });
 
 // Tables filled by InitTables(). Zero-initialised storage, so the guard flag and the
 // arrays are valid before any dynamic initialiser runs.
 ByteTable convStorage;
-ByteTable convClassTable;   // classTable[convStorage[b]]: class tests on the translated byte
+ByteTable convClassTable;  // classTable[convStorage[b]]: class tests on the translated byte
 char padStorage[PadSpacesLength];
 bool tablesBuilt = false;
 
@@ -70,28 +78,26 @@ bool tablesBuilt = false;
 // read the built tables also make a guarded first call (one predictable test per line), so a
 // conversion run from another unit's static initialiser, which may run before this one, still
 // sees complete tables.
-struct TablesInit
-{
-    TablesInit() { InitTables(); }
+struct TablesInit {
+  TablesInit() { InitTables(); }
 } tablesInit;
 
-inline void ensureTables() noexcept
-{
-    if (!tablesBuilt) [[unlikely]]
-        InitTables();
+inline void ensureTables() noexcept {
+  if (!tablesBuilt) [[unlikely]]
+    InitTables();
 }
 
 inline bool isLatin(unsigned char c) noexcept { return classTable[c] & ClsLatin; }
 inline bool isHebrew(unsigned char c) noexcept { return classTable[c] & ClsHebrew; }
 inline bool convIsLatin(unsigned char c) noexcept { return convClassTable[c] & ClsLatin; }
 inline bool convIsHebrew(unsigned char c) noexcept { return convClassTable[c] & ClsHebrew; }
-inline bool convIsHebOrBracket(unsigned char c) noexcept { return convClassTable[c] & ClsHebOrBracket; }
+inline bool convIsHebOrBracket(unsigned char c) noexcept {
+  return convClassTable[c] & ClsHebOrBracket;
+}
 
 // Copy of a run (a few bytes as a rule); the compiler picks loop or memcpy.
-inline void copyBytes(unsigned char *dst, const unsigned char *src, std::size_t n) noexcept
-{
-    for (std::size_t i = 0; i < n; ++i)
-        dst[i] = src[i];
+inline void copyBytes(unsigned char* dst, const unsigned char* src, std::size_t n) noexcept {
+  for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
 }
 
 // Backward scan of ReverseHebrewLine. A byte outside a run is written through outMap (the
@@ -101,147 +107,130 @@ inline void copyBytes(unsigned char *dst, const unsigned char *src, std::size_t 
 // is copied in one piece. A run holds no byte of HebrewSet, so WinToDos leaves it unchanged.
 // The Hebrew letter that ends a run is not mirrored (it is no bracket) but goes through
 // outMap for the code page. Returns the number of bytes written (== n).
-std::size_t reverseInto(const unsigned char *src, std::size_t n, unsigned char *out,
-                        const ByteTable &outMap) noexcept
-{
-    std::size_t i = 0;
-    std::size_t k = n;   // bytes left to scan: src[0..k)
-    while (k > 0) {
-        const unsigned char c = src[k - 1];
-        if (!isLatin(c)) {
-            out[i++] = outMap[c];
-            --k;
-            continue;
-        }
-        std::size_t j = k - 1;   // run is src[j..k)
-        while (j > 0 && !isHebrew(src[j - 1]))
-            --j;
-        copyBytes(out + i, src + j, k - j);
-        i += k - j;
-        if (j > 0) {
-            out[i++] = outMap[src[j - 1]];
-            --j;
-        }
-        k = j;
+std::size_t reverseInto(const unsigned char* src, std::size_t n, unsigned char* out,
+                        const ByteTable& outMap) noexcept {
+  std::size_t i = 0;
+  std::size_t k = n;  // bytes left to scan: src[0..k)
+  while (k > 0) {
+    const unsigned char c = src[k - 1];
+    if (!isLatin(c)) {
+      out[i++] = outMap[c];
+      --k;
+      continue;
     }
-    return i;
+    std::size_t j = k - 1;  // run is src[j..k)
+    while (j > 0 && !isHebrew(src[j - 1])) --j;
+    copyBytes(out + i, src + j, k - j);
+    i += k - j;
+    if (j > 0) {
+      out[i++] = outMap[src[j - 1]];
+      --j;
+    }
+    k = j;
+  }
+  return i;
 }
 
-} // namespace
+}  // namespace
 
-const std::array<unsigned char, 256> &ConvTable = convStorage;
+const std::array<unsigned char, 256>& ConvTable = convStorage;
 const std::string_view PadSpaces{padStorage, PadSpacesLength};
 
-void InitTables() noexcept
-{
-    if (tablesBuilt)
-        return;
-    tablesBuilt = true;
+void InitTables() noexcept {
+  if (tablesBuilt) return;
+  tablesBuilt = true;
 
-    for (unsigned b = 0; b < 256; ++b)
-        convStorage[b] = static_cast<unsigned char>(b);
-    for (unsigned b = DosAlef; b <= DosTav; ++b)
-        convStorage[b] = static_cast<unsigned char>(b + CodePageShift);
-    static constexpr unsigned char pairs[][2] = {{'(', ')'}, {'[', ']'}, {'{', '}'}, {'<', '>'}};
-    for (const auto &p : pairs) {
-        convStorage[p[0]] = p[1];
-        convStorage[p[1]] = p[0];
+  for (unsigned b = 0; b < 256; ++b) convStorage[b] = static_cast<unsigned char>(b);
+  for (unsigned b = DosAlef; b <= DosTav; ++b)
+    convStorage[b] = static_cast<unsigned char>(b + CodePageShift);
+  static constexpr unsigned char pairs[][2] = {{'(', ')'}, {'[', ']'}, {'{', '}'}, {'<', '>'}};
+  for (const auto& p : pairs) {
+    convStorage[p[0]] = p[1];
+    convStorage[p[1]] = p[0];
+  }
+
+  for (unsigned b = 0; b < 256; ++b) convClassTable[b] = classTable[convStorage[b]];
+
+  std::memset(padStorage, ' ', sizeof padStorage);
+}
+
+LineBuf LineBuf::FromBytes(std::string_view bytes) noexcept {
+  LineBuf line;
+  const std::size_t n = bytes.size() < Capacity ? bytes.size() : Capacity;
+  std::memcpy(line.data, bytes.data(), n);
+  line.len = static_cast<unsigned char>(n);
+  return line;
+}
+
+unsigned char MirrorBracket(unsigned char c) noexcept { return mirrorTable[c]; }
+
+LineBuf ReverseHebrewLine(const LineBuf& source) noexcept {
+  LineBuf out;
+  out.len = static_cast<unsigned char>(reverseInto(source.data, source.len, out.data, mirrorTable));
+  return out;
+}
+
+LineBuf DosToWinRTL(const LineBuf& source) noexcept {
+  ensureTables();
+  const unsigned char* src = source.data;
+  LineBuf out;
+  std::size_t o = 0;
+  std::size_t p = source.len;  // bytes left to scan: src[0..p)
+  while (p > 0) {
+    const unsigned char c = src[p - 1];
+    if (!convIsLatin(c)) {
+      out.data[o++] = convStorage[c];
+      --p;
+      continue;
     }
-
-    for (unsigned b = 0; b < 256; ++b)
-        convClassTable[b] = classTable[convStorage[b]];
-
-    std::memset(padStorage, ' ', sizeof padStorage);
+    // src[p-1] is the right end of a Latin run. Find the nearest Hebrew letter (DOS or
+    // Windows) or bracket to its left, then the first Latin letter or digit after it.
+    std::size_t q = p - 1;
+    while (q > 0 && !convIsHebOrBracket(src[q - 1])) --q;
+    while (!isLatin(src[q]))  // stops at src[p-1] at the latest
+      ++q;
+    copyBytes(out.data + o, src + q, p - q);
+    o += p - q;
+    p = q;
+  }
+  out.len = source.len;
+  return out;
 }
 
-LineBuf LineBuf::FromBytes(std::string_view bytes) noexcept
-{
-    LineBuf line;
-    const std::size_t n = bytes.size() < Capacity ? bytes.size() : Capacity;
-    std::memcpy(line.data, bytes.data(), n);
-    line.len = static_cast<unsigned char>(n);
-    return line;
-}
-
-unsigned char MirrorBracket(unsigned char c) noexcept
-{
-    return mirrorTable[c];
-}
-
-LineBuf ReverseHebrewLine(const LineBuf &source) noexcept
-{
-    LineBuf out;
-    out.len = static_cast<unsigned char>(reverseInto(source.data, source.len, out.data, mirrorTable));
-    return out;
-}
-
-LineBuf DosToWinRTL(const LineBuf &source) noexcept
-{
-    ensureTables();
-    const unsigned char *src = source.data;
-    LineBuf out;
-    std::size_t o = 0;
-    std::size_t p = source.len;   // bytes left to scan: src[0..p)
-    while (p > 0) {
-        const unsigned char c = src[p - 1];
-        if (!convIsLatin(c)) {
-            out.data[o++] = convStorage[c];
-            --p;
-            continue;
-        }
-        // src[p-1] is the right end of a Latin run. Find the nearest Hebrew letter (DOS or
-        // Windows) or bracket to its left, then the first Latin letter or digit after it.
-        std::size_t q = p - 1;
-        while (q > 0 && !convIsHebOrBracket(src[q - 1]))
-            --q;
-        while (!isLatin(src[q]))   // stops at src[p-1] at the latest
-            ++q;
-        copyBytes(out.data + o, src + q, p - q);
-        o += p - q;
-        p = q;
+LineBuf DosToWinLTR(const LineBuf& source) noexcept {
+  ensureTables();
+  const unsigned char* src = source.data;
+  const std::size_t n = source.len;
+  LineBuf out;
+  std::size_t p = 0;  // output position equals source position throughout
+  while (p < n) {
+    const unsigned char c = src[p];
+    if (!convIsHebrew(c)) {
+      out.data[p++] = c;
+      continue;
     }
-    out.len = source.len;
-    return out;
+    // A Hebrew run: from p to the last Hebrew letter before the next Latin letter or digit.
+    std::size_t e = p + 1;
+    while (e < n && !isLatin(src[e])) ++e;
+    --e;
+    while (!convIsHebrew(src[e]))  // stops at src[p] at the latest
+      --e;
+    for (std::size_t k = e + 1; k-- > p;) out.data[p + (e - k)] = convStorage[src[k]];
+    p = e + 1;
+  }
+  out.len = source.len;
+  return out;
 }
 
-LineBuf DosToWinLTR(const LineBuf &source) noexcept
-{
-    ensureTables();
-    const unsigned char *src = source.data;
-    const std::size_t n = source.len;
-    LineBuf out;
-    std::size_t p = 0;   // output position equals source position throughout
-    while (p < n) {
-        const unsigned char c = src[p];
-        if (!convIsHebrew(c)) {
-            out.data[p++] = c;
-            continue;
-        }
-        // A Hebrew run: from p to the last Hebrew letter before the next Latin letter or digit.
-        std::size_t e = p + 1;
-        while (e < n && !isLatin(src[e]))
-            ++e;
-        --e;
-        while (!convIsHebrew(src[e]))   // stops at src[p] at the latest
-            --e;
-        for (std::size_t k = e + 1; k-- > p;)
-            out.data[p + (e - k)] = convStorage[src[k]];
-        p = e + 1;
-    }
-    out.len = source.len;
-    return out;
+LineBuf WinToDos(const LineBuf& source) noexcept {
+  ensureTables();
+  const std::size_t n = source.len;
+  const std::size_t pad = n < DosColumns ? DosColumns - n : 0;
+  LineBuf out;
+  std::memcpy(out.data, padStorage, pad);
+  reverseInto(source.data, n, out.data + pad, dosOutTable);
+  out.len = static_cast<unsigned char>(pad + n);
+  return out;
 }
 
-LineBuf WinToDos(const LineBuf &source) noexcept
-{
-    ensureTables();
-    const std::size_t n = source.len;
-    const std::size_t pad = n < DosColumns ? DosColumns - n : 0;
-    LineBuf out;
-    std::memcpy(out.data, padStorage, pad);
-    reverseInto(source.data, n, out.data + pad, dosOutTable);
-    out.len = static_cast<unsigned char>(pad + n);
-    return out;
-}
-
-} // namespace km_cnvrt
+}  // namespace km_cnvrt

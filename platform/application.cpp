@@ -47,9 +47,11 @@ void SetUpApplication(QApplication& app) {
 
   // The design faces are not on a Linux desktop. The editor's fixed-pitch face must show Hebrew:
   // the default monospace face has none and falls back to a proportional one.
-  const QString mono = FirstInstalled({QStringLiteral("Miriam Mono CLM"), QStringLiteral("DejaVu Sans Mono")});
+  const QString mono =
+      FirstInstalled({QStringLiteral("Miriam Mono CLM"), QStringLiteral("DejaVu Sans Mono")});
   if (!mono.isEmpty()) QFont::insertSubstitution(QStringLiteral("System"), mono);
-  const QString sans = FirstInstalled({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+  const QString sans =
+      FirstInstalled({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
   if (!sans.isEmpty()) QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), sans);
 
   app.setStyle(new HintStyle(app.style()->name()));

@@ -25,11 +25,16 @@ QString ForDisplay(const QString& text, QChar directionMark) {
 
 QMessageBox::Icon ToQt(MsgIcon icon) {
   switch (icon) {
-    case MsgIcon::Question: return QMessageBox::Question;
-    case MsgIcon::Stop: return QMessageBox::Critical;
-    case MsgIcon::Information: return QMessageBox::Information;
-    case MsgIcon::Warning: return QMessageBox::Warning;
-    case MsgIcon::None: break;
+    case MsgIcon::Question:
+      return QMessageBox::Question;
+    case MsgIcon::Stop:
+      return QMessageBox::Critical;
+    case MsgIcon::Information:
+      return QMessageBox::Information;
+    case MsgIcon::Warning:
+      return QMessageBox::Warning;
+    case MsgIcon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }
@@ -89,10 +94,14 @@ MsgResult QtDialogs::MessageBox(QWidget* parent, const QString& text, const QStr
       break;
   }
   switch (box.exec()) {
-    case QMessageBox::Yes: return MsgResult::Yes;
-    case QMessageBox::No: return MsgResult::No;
-    case QMessageBox::Ok: return MsgResult::Ok;
-    default: return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
+    case QMessageBox::Yes:
+      return MsgResult::Yes;
+    case QMessageBox::No:
+      return MsgResult::No;
+    case QMessageBox::Ok:
+      return MsgResult::Ok;
+    default:
+      return buttons == MsgButtons::Ok ? MsgResult::Ok : MsgResult::Cancel;
   }
 }
 

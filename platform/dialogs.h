@@ -18,13 +18,13 @@ enum class MsgResult { Ok, Yes, No, Cancel };
 struct FileDialog {
   enum class Kind { Open, Save };
   Kind kind = Kind::Open;
-  QString title;             // empty: the system's own title
-  QString filter;            // "desc|pattern|desc|pattern", empty for none
+  QString title;   // empty: the system's own title
+  QString filter;  // "desc|pattern|desc|pattern", empty for none
   bool fileMustExist = false;
   bool folderMustExist = false;
   bool overwritePrompt = false;
-  QString fileName;          // preset before, chosen path after Execute
-  QString folder;            // kept between uses
+  QString fileName;  // preset before, chosen path after Execute
+  QString folder;    // kept between uses
 };
 
 // The application title: the caption of plain messages.
@@ -35,7 +35,8 @@ class Dialogs {
  public:
   virtual ~Dialogs() = default;
 
-  // Question and notice boxes: right-to-left, with icon and buttons; the first button is the default.
+  // Question and notice boxes: right-to-left, with icon and buttons; the first button is the
+  // default.
   virtual MsgResult MessageBox(QWidget* parent, const QString& text, const QString& caption,
                                MsgIcon icon, MsgButtons buttons) = 0;
   // Plain message: the text, OK, no icon, AppTitle() as caption, left to right.

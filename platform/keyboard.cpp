@@ -3,8 +3,8 @@
 #include <QtGui/qtguiglobal.h>
 
 #if defined(_WIN32)
-#include <algorithm>
 #include <windows.h>
+#include <algorithm>
 // windows.h maps the name to its A/W form; the function defined here is platform's own.
 #undef LoadKeyboardLayout
 #elif defined(KULMO_HAVE_X11) && QT_CONFIG(xcb)
@@ -24,8 +24,7 @@ namespace platform {
 namespace {
 
 bool isLayoutId(const QString& id) {
-  return id.size() == KL_NAMELENGTH - 1 &&
-         std::all_of(id.begin(), id.end(), [](QChar c) {
+  return id.size() == KL_NAMELENGTH - 1 && std::all_of(id.begin(), id.end(), [](QChar c) {
            const char16_t u = c.toUpper().unicode();
            return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F');
          });
@@ -69,8 +68,8 @@ struct LanguageGroup {
   const char* id;
 };
 constexpr LanguageGroup kOtherLanguages[] = {
-    {"Arabic", "00000401"},  {"German", "00000407"},  {"Greek", "00000408"},
-    {"Spanish", "0000040A"}, {"French", "0000040C"},  {"Italian", "00000410"},
+    {"Arabic", "00000401"},  {"German", "00000407"},    {"Greek", "00000408"},
+    {"Spanish", "0000040A"}, {"French", "0000040C"},    {"Italian", "00000410"},
     {"Russian", "00000419"}, {"Ukrainian", "00000422"}, {"English (UK)", "00000809"},
 };
 constexpr char kUnknown[] = "00000000";

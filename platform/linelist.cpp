@@ -6,7 +6,8 @@
 namespace platform {
 
 void LineList::CheckCapacity(qsizetype bytes) const {
-  if (bytes > Memo::kCapacity) throw CapacityError("The text is larger than the line list can hold.");
+  if (bytes > Memo::kCapacity)
+    throw CapacityError("The text is larger than the line list can hold.");
 }
 
 QByteArrayView LineList::operator[](int index) const {

@@ -27,8 +27,7 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void Memo::CheckCapacity(qsizetype newLength) const {
-  if (newLength > kCapacity)
-    throw CapacityError("The text is larger than the editor can hold.");
+  if (newLength > kCapacity) throw CapacityError("The text is larger than the editor can hold.");
 }
 
 qsizetype Memo::TextLength() const {
@@ -301,7 +300,8 @@ void Memo::TrackCtrlShift(QKeyEvent* event, bool down) {
     if (down) pairSpoiled_ = true;
     return;
   }
-  const Side side = (native == kX11RightCtrl || native == kX11RightShift) ? Side::Right : Side::Left;
+  const Side side =
+      (native == kX11RightCtrl || native == kX11RightShift) ? Side::Right : Side::Left;
   Side& mine = isCtrl ? ctrlDown_ : shiftDown_;
   Side& other = isCtrl ? shiftDown_ : ctrlDown_;
   if (down) {

@@ -36,7 +36,8 @@ class Memo : public QPlainTextEdit {
   int SelLength() const;
   void SetSelStart(int offset);
   void SetSelLength(int length);
-  // Start and length in one step; offsets past the end clamp to the end. Scrolls the caret into view.
+  // Start and length in one step; offsets past the end clamp to the end. Scrolls the caret into
+  // view.
   void SetSelection(int start, int length);
   QByteArray SelText() const;
   // Replaces the selection. Without undo the undo history is cleared.

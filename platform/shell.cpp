@@ -14,9 +14,7 @@ bool StartProgram(const QString& program, const QStringList& arguments) {
   return QProcess::startDetached(program, arguments);
 }
 
-bool FileExists(const QString& path) {
-  return !path.isEmpty() && QFileInfo(path).isFile();
-}
+bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
 
 QString PathEnvironment() { return qEnvironmentVariable("PATH"); }
 
@@ -31,9 +29,9 @@ QString ExecutableFolder() {
 QChar ListSeparator() { return QDir::listSeparator(); }
 
 QString ProgramSearchPath() {
-  return QString::fromStdString(km_util::ProgramSearchPathFrom(
-      ExecutableFolder().toStdString(), PathEnvironment().toStdString(),
-      ListSeparator().toLatin1()));
+  return QString::fromStdString(km_util::ProgramSearchPathFrom(ExecutableFolder().toStdString(),
+                                                               PathEnvironment().toStdString(),
+                                                               ListSeparator().toLatin1()));
 }
 
 QString FindProgram(const QString& name, const QString& list) {

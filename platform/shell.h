@@ -14,10 +14,10 @@ bool StartProgram(const QString& program, const QStringList& arguments);
 // An existing regular file (symbolic links followed).
 bool FileExists(const QString& path);
 
-QString PathEnvironment();     // PATH, empty when unset
-QString ExecutablePath();      // full path of the running executable
-QString ExecutableFolder();    // its folder, native separators, no trailing separator but a root's
-QChar ListSeparator();         // ':' or ';'
+QString PathEnvironment();   // PATH, empty when unset
+QString ExecutablePath();    // full path of the running executable
+QString ExecutableFolder();  // its folder, native separators, no trailing separator but a root's
+QChar ListSeparator();       // ':' or ';'
 
 // The program's folder, ListSeparator(), then PATH.
 QString ProgramSearchPath();

@@ -10,8 +10,7 @@ namespace platform {
 
 QByteArray ReadFile(const QString& path, qsizetype limit) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw FileOpenError(file.errorString().toStdString());
+  if (!file.open(QIODevice::ReadOnly)) throw FileOpenError(file.errorString().toStdString());
   const qint64 size = file.size();
   if (size > limit) throw CapacityError("The file is larger than the editor can hold.");
   QByteArray bytes;

@@ -14,7 +14,11 @@ class UpDown : public QWidget {
 
   int Position() const { return position_; }
   void SetPosition(int position);
-  void SetRange(int min, int max) { min_ = min; max_ = max; SetPosition(position_); }
+  void SetRange(int min, int max) {
+    min_ = min;
+    max_ = max;
+    SetPosition(position_);
+  }
   void SetIncrement(int step) { increment_ = step; }
   int Increment() const { return increment_; }
 

@@ -9,7 +9,9 @@ namespace km_util {
 
 bool IsRightToLeft(const platform::Memo* memo) { return memo->RightToLeftReading(); }
 
-void SetSelection(platform::Memo* memo, int start, int length) { memo->SetSelection(start, length); }
+void SetSelection(platform::Memo* memo, int start, int length) {
+  memo->SetSelection(start, length);
+}
 
 void SendKey(platform::Memo* window, int virtualKey) {
   window->SendKeyMessage(true, virtualKey, 0);
@@ -19,7 +21,8 @@ void SendKey(platform::Memo* window, int virtualKey) {
 void GoToTop(platform::Memo* memo) {
   memo->SetSelection(0, 0);
   QCoreApplication::postEvent(memo, new QKeyEvent(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier));
-  QCoreApplication::postEvent(memo, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Home, Qt::NoModifier));
+  QCoreApplication::postEvent(memo,
+                              new QKeyEvent(QEvent::KeyRelease, Qt::Key_Home, Qt::NoModifier));
 }
 
 }  // namespace km_util

@@ -39,9 +39,8 @@ std::string ProgramSearchPathFrom(std::string_view exeFolder, std::string_view p
   return out;
 }
 
-std::string FindProgram(std::string_view fileName, std::string_view searchList,
-                        char listSeparator, char dirSeparator,
-                        const std::function<bool(const std::string&)>& isFile) {
+std::string FindProgram(std::string_view fileName, std::string_view searchList, char listSeparator,
+                        char dirSeparator, const std::function<bool(const std::string&)>& isFile) {
   std::size_t pos = 0;
   while (pos <= searchList.size()) {
     std::size_t end = searchList.find(listSeparator, pos);

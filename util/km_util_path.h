@@ -18,10 +18,10 @@ std::string ProgramSearchPathFrom(std::string_view exeFolder, std::string_view p
 
 // Looks for fileName in each folder of searchList in order and returns the first candidate
 // that isFile accepts, or an empty string. The bare name is never tried, and empty or relative
-// entries (".", "bin") are skipped, so nothing is started from the current directory. dirSeparator goes between folder and
-// name unless the folder already ends in it, in '/' or in ':' (a Windows drive).
-std::string FindProgram(std::string_view fileName, std::string_view searchList,
-                        char listSeparator, char dirSeparator,
-                        const std::function<bool(const std::string&)>& isFile);
+// entries (".", "bin") are skipped, so nothing is started from the current directory. dirSeparator
+// goes between folder and name unless the folder already ends in it, in '/' or in ':' (a Windows
+// drive).
+std::string FindProgram(std::string_view fileName, std::string_view searchList, char listSeparator,
+                        char dirSeparator, const std::function<bool(const std::string&)>& isFile);
 
 }  // namespace km_util

@@ -105,8 +105,8 @@ TEST_F(Hebrew, CtrlShiftPairsOfAPersonSwitchOnlyTheReadingOrder) {
 
 TEST_F(Hebrew, DirectionCommandsPutTheCaretAtTheStartOfItsLine) {
   form->Memo1->SetText("abc\r\ndef");
-  for (void (Tmainform::*command)() : {&Tmainform::mnu_EditHebClick, &Tmainform::mnu_EditHebClick,
-                                       &Tmainform::mnu_EditEngClick}) {
+  for (void (Tmainform::*command)() :
+       {&Tmainform::mnu_EditHebClick, &Tmainform::mnu_EditHebClick, &Tmainform::mnu_EditEngClick}) {
     form->Memo1->SetSelection(7, 0);
     (form.get()->*command)();
     EXPECT_EQ(form->Memo1->SelStart(), 5);
@@ -134,7 +134,8 @@ TEST_F(Hebrew, DetectionDecidesTheDirection) {
       {"2 Latin, 2 Hebrew", B("ab{E0}{E1}"), drRightToLeft},
       {"2 Latin, 1 Hebrew", B("ab{E0}"), drLeftToRight},
       {"equal DOS and Windows letters", B("{80}{E0}abc"), drLeftToRight},
-      {"Hebrew from line 51 on", fiftyEnglish + B("{E0}{E1}{E2}{E3}{E4}{E5}{E6}{E7}{E8}{E9}{EA}{EB}{EC}{ED}{EE}{EF}"),
+      {"Hebrew from line 51 on",
+       fiftyEnglish + B("{E0}{E1}{E2}{E3}{E4}{E5}{E6}{E7}{E8}{E9}{EA}{EB}{EC}{ED}{EE}{EF}"),
        drLeftToRight},
   };
   for (const Case& c : cases) {
@@ -152,7 +153,8 @@ TEST_F(Hebrew, DetectionDecidesTheDirection) {
 TEST_F(Hebrew, DetectionSamplesTheDisplayedLinesWhileWrapping) {
   // One long English line that wraps into more than 50 displayed lines, then Hebrew lines.
   QByteArray text = QByteArray("a ").repeated(3000) + "\r\n";
-  for (int i = 0; i < 200; ++i) text += B("{E0}{E1}{E2}{E3}{E4}{E5}{E6}{E7}{E8}{E9}").repeated(10) + "\r\n";
+  for (int i = 0; i < 200; ++i)
+    text += B("{E0}{E1}{E2}{E3}{E4}{E5}{E6}{E7}{E8}{E9}").repeated(10) + "\r\n";
   Open(text);
   ExpectDirection(drRightToLeft);  // whole lines: the Hebrew lines count
   form->Memo1->SetWordWrap(true);
@@ -165,7 +167,8 @@ TEST_F(Hebrew, DosHebrewOnOpenIsConvertedAsChosen) {
   const QByteArray file = B("␣␣␣.{82}{81}{80}\r\n") + longLine;
   const ConversionCase cases[] = {
       {TAskASCIIForm::mrOk, B("{E0}{E1}{E2}.␣␣␣\r\n") + longLine.left(255) + "\r\n", drRightToLeft},
-      {TAskASCIIForm::mrYes, B("␣␣␣.{E0}{E1}{E2}\r\n") + longLine.left(255) + "\r\n", drLeftToRight},
+      {TAskASCIIForm::mrYes, B("␣␣␣.{E0}{E1}{E2}\r\n") + longLine.left(255) + "\r\n",
+       drLeftToRight},
       {TAskASCIIForm::mrAbort, file, drLeftToRight},  // as it was before the open
       {TAskASCIIForm::mrCancel, file, drLeftToRight},
   };
@@ -197,7 +200,8 @@ TEST_F(Hebrew, ImportConvertsTheChosenFile) {
   WriteBytes(path, B("␣␣␣.{82}{81}{80}\n") + longLine);
   const ConversionCase cases[] = {
       {TAskASCIIForm::mrOk, B("{E0}{E1}{E2}.␣␣␣\r\n") + longLine.left(255) + "\r\n", drRightToLeft},
-      {TAskASCIIForm::mrYes, B("␣␣␣.{E0}{E1}{E2}\r\n") + longLine.left(255) + "\r\n", drLeftToRight},
+      {TAskASCIIForm::mrYes, B("␣␣␣.{E0}{E1}{E2}\r\n") + longLine.left(255) + "\r\n",
+       drLeftToRight},
       {TAskASCIIForm::mrAbort, B("␣␣␣.{82}{81}{80}\r\n") + longLine + "\r\n", drLeftToRight},
   };
   for (const ConversionCase& c : cases) {
@@ -299,7 +303,8 @@ TEST(AskConversion, ResultMapping) {
     int result;
     TConversion conversion;
   };
-  const Case cases[] = {{1, cvRightToLeft}, {6, cvLeftToRight}, {3, cvNone}, {2, cvNone}, {0, cvNone}};
+  const Case cases[] = {
+      {1, cvRightToLeft}, {6, cvLeftToRight}, {3, cvNone}, {2, cvNone}, {0, cvNone}};
   for (const Case& c : cases) {
     dialogs.modalAnswers = {c.result};
     EXPECT_EQ(km_ascii::AskConversion(&form, QStringLiteral("caption")), c.conversion) << c.result;
@@ -315,14 +320,18 @@ TEST(AskConversion, KeysAndButtonsOfTheDialog) {
     int result;
   };
   const Case cases[] = {
-      {"Enter on the first button", [&] {
+      {"Enter on the first button",
+       [&] {
          QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
          QApplication::sendEvent(&form, &enter);
-       }, TAskASCIIForm::mrOk},
-      {"Escape", [&] {
+       },
+       TAskASCIIForm::mrOk},
+      {"Escape",
+       [&] {
          QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
          QApplication::sendEvent(&form, &esc);
-       }, TAskASCIIForm::mrAbort},
+       },
+       TAskASCIIForm::mrAbort},
       {"second button", [&] { form.BitBtn2->click(); }, TAskASCIIForm::mrYes},
       {"third button", [&] { form.BitBtn3->click(); }, TAskASCIIForm::mrAbort},
       {"close box", [&] { form.close(); }, TAskASCIIForm::mrCancel},

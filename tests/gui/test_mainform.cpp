@@ -1,7 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <memory>
@@ -13,11 +13,11 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QLabel>
-#include <QThread>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QToolButton>
 
 #include "app/km_main.h"
@@ -41,7 +41,8 @@ const QString kAskSave = QStringLiteral("האם לשמור שנויים בקוב
 class Unwritable {
  public:
   explicit Unwritable(const QString& path) : path_(path) {
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser | QFile::ExeOwner | QFile::ExeUser);
+    QFile::setPermissions(path,
+                          QFile::ReadOwner | QFile::ReadUser | QFile::ExeOwner | QFile::ExeUser);
     if (geteuid() == 0) immutable_ = SetImmutable(true);
   }
   ~Unwritable() {
@@ -80,8 +81,22 @@ TEST_F(MainForm, AskSaveChanges) {
       {"cancel", true, true, true, {MsgResult::Cancel}, {}, false, false},
       {"no", true, true, true, {MsgResult::No}, {}, true, false},
       {"yes saves", true, true, true, {MsgResult::Yes}, {}, true, true},
-      {"yes, untitled, save as cancelled", true, true, false, {MsgResult::Yes}, {std::nullopt}, false, false},
-      {"yes, untitled, saved as", true, true, false, {MsgResult::Yes}, {QStringLiteral("as.txt")}, true, true},
+      {"yes, untitled, save as cancelled",
+       true,
+       true,
+       false,
+       {MsgResult::Yes},
+       {std::nullopt},
+       false,
+       false},
+      {"yes, untitled, saved as",
+       true,
+       true,
+       false,
+       {MsgResult::Yes},
+       {QStringLiteral("as.txt")},
+       true,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -93,7 +108,8 @@ TEST_F(MainForm, AskSaveChanges) {
     form->Memo1->SetModified(c.modified);
     form->mnu_AskSaveOnExit->setChecked(c.option);
     dialogs.messageBoxAnswers = c.answers;
-    for (const auto& a : c.saveAs) dialogs.fileAnswers.push_back(a ? std::optional(Path(*a)) : std::nullopt);
+    for (const auto& a : c.saveAs)
+      dialogs.fileAnswers.push_back(a ? std::optional(Path(*a)) : std::nullopt);
 
     EXPECT_EQ(AskSaveChanges(), c.goOn);
     const auto boxes = dialogs.Of(ShownDialog::Kind::MessageBox);
@@ -163,7 +179,8 @@ TEST_F(MainForm, OpenDocumentFailuresKeepTheCurrentDocument) {
   };
   QDir(dir.path()).mkdir(QStringLiteral("folder"));
   const Case cases[] = {
-      {Path(QStringLiteral("missing.txt")), Path(QStringLiteral("missing.txt")) + u'\r' + kCannotOpen},
+      {Path(QStringLiteral("missing.txt")),
+       Path(QStringLiteral("missing.txt")) + u'\r' + kCannotOpen},
       {Path(QStringLiteral("folder")), Path(QStringLiteral("folder")) + u'\r' + kCannotOpen},
   };
   for (const Case& c : cases) {
@@ -211,7 +228,8 @@ TEST_F(TooLarge, AsksAndStopsOnNo) {
   dialogs.messageBoxAnswers = {MsgResult::No};
   form->OpenDocument(big);
   ASSERT_EQ(dialogs.shown.size(), 1);
-  EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("הקובץ גדול מדי לתוכנה זו.\rהאם לנסות לפתוח אותו בכתבן?"));
+  EXPECT_EQ(dialogs.shown[0].text,
+            QStringLiteral("הקובץ גדול מדי לתוכנה זו.\rהאם לנסות לפתוח אותו בכתבן?"));
   EXPECT_EQ(dialogs.shown[0].caption, big);
   EXPECT_EQ(dialogs.shown[0].icon, MsgIcon::Stop);
   EXPECT_EQ(dialogs.shown[0].buttons, MsgButtons::YesNo);
@@ -227,7 +245,8 @@ TEST_F(TooLarge, WordPadInTheCurrentDirectoryIsNeverStarted) {
   dialogs.messageBoxAnswers = {MsgResult::Yes};
   form->OpenDocument(big);
   ASSERT_EQ(dialogs.Of(ShownDialog::Kind::Message).size(), 1);
-  EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Message)[0].text, QStringLiteral("WORDPAD.EXE לא מוצא את"));
+  EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Message)[0].text,
+            QStringLiteral("WORDPAD.EXE לא מוצא את"));
   QThread::msleep(200);
   EXPECT_FALSE(QFile::exists(record));
 }

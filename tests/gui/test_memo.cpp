@@ -73,12 +73,8 @@ TEST(Memo, LineListLikeTheEditControl) {
     QList<QByteArray> lines;
   };
   const Case cases[] = {
-      {"", {}},
-      {"abc", {"abc"}},
-      {"abc\r\n", {"abc"}},
-      {"abc\r\n\r\n", {"abc", ""}},
-      {"\r\n", {""}},
-      {"a\r\nb", {"a", "b"}},
+      {"", {}},       {"abc", {"abc"}},       {"abc\r\n", {"abc"}}, {"abc\r\n\r\n", {"abc", ""}},
+      {"\r\n", {""}}, {"a\r\nb", {"a", "b"}},
   };
   for (const Case& c : cases) {
     memo.SetText(c.text);
@@ -118,7 +114,8 @@ TEST(Memo, UndoHistory) {
 TEST(Memo, TextThatTheCodePageCannotHoldEntersAsQuestionMarks) {
   Memo memo;
   memo.show();
-  QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\u0416\u05D0"));
+  QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                  QStringLiteral("\u0416\u05D0"));
   QApplication::sendEvent(&memo, &typed);
   EXPECT_EQ(memo.Text(), QByteArray("?\xE0"));
 

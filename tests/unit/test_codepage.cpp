@@ -22,16 +22,16 @@ TEST(CodePage, KnownCharacters) {
     char16_t character;
   };
   const Case cases[] = {
-      {'A', u'A'},       {0xE0, u'\u05D0'}, {0xFA, u'\u05EA'}, {0x80, u'\u20AC'},
-      {0x93, u'\u201C'}, {0x96, u'\u2013'}, {0xA0, u'\u00A0'}, {0xA4, u'\u20AA'},
-      {0xAA, u'\u00D7'}, {0xBA, u'\u00F7'}, {0xC0, u'\u05B0'}, {0xD4, u'\u05F0'},
-      {0xFD, u'\u200E'}, {0xFE, u'\u200F'},
+      {'A', u'A'},       {0xE0, u'\u05D0'}, {0xFA, u'\u05EA'}, {0x80, u'\u20AC'}, {0x93, u'\u201C'},
+      {0x96, u'\u2013'}, {0xA0, u'\u00A0'}, {0xA4, u'\u20AA'}, {0xAA, u'\u00D7'}, {0xBA, u'\u00F7'},
+      {0xC0, u'\u05B0'}, {0xD4, u'\u05F0'}, {0xFD, u'\u200E'}, {0xFE, u'\u200F'},
   };
   for (const Case& c : cases) EXPECT_EQ(codepage::ToUnicode(c.byte), c.character) << int(c.byte);
 }
 
 TEST(CodePage, UndefinedBytesAndNulUsePrivateCodePoints) {
-  for (const unsigned char b : {0x00, 0x81, 0x8A, 0x8C, 0x90, 0x9A, 0x9C, 0x9F, 0xD9, 0xDF, 0xFB, 0xFC, 0xFF})
+  for (const unsigned char b :
+       {0x00, 0x81, 0x8A, 0x8C, 0x90, 0x9A, 0x9C, 0x9F, 0xD9, 0xDF, 0xFB, 0xFC, 0xFF})
     EXPECT_EQ(codepage::ToUnicode(b), char16_t(codepage::kPrivateBase + b)) << int(b);
 }
 
