@@ -4,9 +4,11 @@
 
 #include <memory>
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTemporaryDir>
 
 #include "app/km_main.h"
@@ -43,6 +45,20 @@ class MainForm : public ::testing::Test {
   }
 
   QString Path(const QString& name) const { return dir.filePath(name); }
+  // Runs a menu item as a person does: its top-level menu opens first (the enabling rule), then
+  // the item runs through the dispatcher if it is still enabled. Returns whether it ran.
+  bool Trigger(QAction* action) {
+    for (QObject* owner : action->associatedObjects()) {
+      auto* menu = qobject_cast<QMenu*>(owner);
+      if (!menu) continue;
+      while (auto* parent = qobject_cast<QMenu*>(menu->parentWidget())) menu = parent;
+      emit menu->aboutToShow();
+    }
+    if (!action->isEnabled() || !action->isVisible()) return false;
+    action->trigger();
+    QApplication::processEvents();
+    return true;
+  }
   void Type(const QString& text) {
     QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
     QApplication::sendEvent(form->Memo1, &key);
