@@ -123,6 +123,9 @@ class Tmainform : public QMainWindow {
 
   // View commands and the automatic width (km_main_view.cpp).
   bool FAutoWidth = false;
+  // The toolbar's command buttons flat (the design) or raised.
+  bool ToolBarFlat() const { return toolBarFlat_; }
+  void SetToolBarFlat(bool flat);
   void ChangeFontSize(int delta);
   void AdjustWidth();
   void mnu_ZoomClick();
@@ -199,6 +202,8 @@ class Tmainform : public QMainWindow {
   void ConvertMemo2Into(TConversion choice);
 
   QList<ShortcutItem> shortcutItems_;
+  QList<QToolButton*> commandButtons_;  // the toolbar's buttons that run commands
+  bool toolBarFlat_ = true;
   bool closing_ = false;
 };
 

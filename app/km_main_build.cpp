@@ -181,6 +181,7 @@ QToolButton* Tmainform::AddButton(const char* name, const QString& hint, int pic
   button->setFocusPolicy(Qt::NoFocus);
   connect(button, &QToolButton::clicked, this, [this, handler] { Run(handler); });
   ToolBar1->addWidget(button);
+  commandButtons_.append(button);
   return button;
 }
 

@@ -1,5 +1,7 @@
 // View commands: font size and face, word wrap, window zoom, refresh, automatic width.
 #include "app/km_main.h"
+
+#include <QToolButton>
 #include "hebrew/km_heb.h"
 #include "platform/memo.h"
 #include "platform/updown.h"
@@ -13,6 +15,11 @@ void Tmainform::ChangeFontSize(int delta) {
     udFontSize->SetPosition(size);
     udFontSize->setToolTip(QString::number(size) + QStringLiteral(" = גודל גופן"));
   });
+}
+
+void Tmainform::SetToolBarFlat(bool flat) {
+  toolBarFlat_ = flat;
+  for (QToolButton* button : commandButtons_) button->setAutoRaise(flat);
 }
 
 // Built with their own feature; until then the items are in place and do nothing.

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QToolBar>
-#include <QToolButton>
 
 #include "app/km_main.h"
 #include "app/km_param.h"
@@ -41,8 +40,7 @@ void ApplyCommandLine() {
 
   Tmainform& form = *mainform;
   if (line.hideToolbar) form.ToolBar1->hide();
-  if (line.raisedButtons)
-    for (QToolButton* b : form.ToolBar1->findChildren<QToolButton*>()) b->setAutoRaise(false);
+  if (line.raisedButtons) form.SetToolBarFlat(false);
 
   for (const Step step : PlanApplication(line)) {
     switch (step) {

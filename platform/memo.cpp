@@ -242,6 +242,16 @@ void Memo::SetWordWrap(bool wrap) {
   setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
+void Memo::SetPitch(FontPitch pitch) { pitch_ = pitch; }
+
+QColor Memo::TextColor() const { return palette().color(QPalette::Text); }
+
+void Memo::SetTextColor(const QColor& color) {
+  QPalette p = palette();
+  p.setColor(QPalette::Text, color);
+  setPalette(p);
+}
+
 void Memo::ApplyTextOption() {
   QTextOption option = document()->defaultTextOption();
   option.setTextDirection(rtlReading_ ? Qt::RightToLeft : Qt::LeftToRight);

@@ -2,6 +2,7 @@
 // The multi-line edit control: a QPlainTextEdit that holds single-byte Windows-1255 text.
 // Text, selection offsets and lines are bytes; a line break is CR LF and counts two in offsets.
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QPlainTextEdit>
 
@@ -69,6 +70,15 @@ class Memo : public QPlainTextEdit {
   bool WordWrap() const;
   void SetWordWrap(bool wrap);
 
+  // The editor font's pitch, which QFont does not keep: it chooses the face shown for the design
+  // face. Default is the pitch of a font that was set without one.
+  enum class FontPitch { Default, Variable, Fixed };
+  FontPitch Pitch() const { return pitch_; }
+  void SetPitch(FontPitch pitch);
+  // The colour of the text.
+  QColor TextColor() const;
+  void SetTextColor(const QColor& color);
+
   // Direction: alignment (flush left or right) and reading order are two separate states, as in
   // the platform's edit control. The reading order follows the Ctrl+Shift pairs: the right-hand
   // pair makes it right to left, the left-hand pair left to right, whether the keys come from a
@@ -100,6 +110,7 @@ class Memo : public QPlainTextEdit {
   void SetRightToLeftReading(bool rtl);
   void TrackCtrlShift(QKeyEvent* event, bool down);
 
+  FontPitch pitch_ = FontPitch::Default;
   bool modified_ = false;
   bool rightAligned_ = false;
   bool rtlReading_ = false;
