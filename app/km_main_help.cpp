@@ -7,6 +7,7 @@ using namespace km_main_p;
 
 void Tmainform::mnu_ReadMeClick() {
   if (!ReadMeForm) return;
+  ReadMeForm->setWindowState(ReadMeForm->windowState() & ~Qt::WindowMinimized);
   ReadMeForm->show();
   ReadMeForm->raise();
   ReadMeForm->activateWindow();
@@ -17,9 +18,9 @@ QString Tmainform::AboutText() {
       QStringLiteral("Kulmo  גרסה: 1.25"),
       QString(),
       QString(),
-      QStringLiteral("נכתב על ידי צוות קולמו"),
-      QStringLiteral("אין תמיכה בטלפון; שאלות והערות יתקבלו בדף הבית של הפרויקט"),
-      QStringLiteral("דף הבית: מאגר קוד המקור של Kulmo, שבו גם מדווחים על תקלות"),
+      QStringLiteral("נכתב בידי צוות קולמו"),
+      QStringLiteral("אין תמיכה טלפונית."),
+      QStringLiteral("שאלות, הערות ודיווח על תקלות: בדף הבית של הפרויקט, במאגר קוד המקור"),
   }
       .join(u'\r');
 }

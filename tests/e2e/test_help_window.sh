@@ -1,5 +1,6 @@
 # F1 maps the help window beside the main window; Esc in it unmaps it again (the main window
-# stays); F1 brings it back.
+# stays); F1 brings it back. Ctrl+Q in the main window ends the program with the help window
+# open.
 source "$(dirname "$0")/lib.sh" "$@"
 
 help_title='Kulmo - קרא אותי'
@@ -34,6 +35,9 @@ for round in 1 2; do
   xdotool search --onlyvisible --name '^Kulmo$' >/dev/null || e2e_fail "round $round: the main window went away"
 done
 
+e2e_focus "$main"
+e2e_key F1
+e2e_wait_window "$help_title"
 e2e_focus "$main"
 e2e_key ctrl+q
 e2e_wait_exit 0
