@@ -16,7 +16,9 @@ void Tmainform::mnu_ExploreClick() {
     // A relative name counts from the current directory of this moment.
     platform::ShowInFileManager(QFileInfo(FFileName).absoluteFilePath(), true);
   } else {
-    platform::ShowInFileManager(platform::ExecutableFolder() + QDir::separator(), false);
+    QString folder = platform::ExecutableFolder();  // a root already ends in its separator
+    if (!folder.endsWith(QDir::separator())) folder += QDir::separator();
+    platform::ShowInFileManager(folder, false);
   }
 }
 
