@@ -163,6 +163,8 @@ class Tmainform : public QMainWindow {
   void mnu_PrintClick();
 
   // Help and about (km_main_help.cpp).
+  // The about box's six lines, separated by CR.
+  static QString AboutText();
   void mnu_ReadMeClick();
   void mnu_aboutClick();
 

@@ -1,6 +1,33 @@
 // The help window and the about box.
 #include "app/km_main.h"
+#include "app/km_main_p.h"
+#include "help/km_read.h"
 
-// Built with its own feature; until then the items are in place and do nothing.
-void Tmainform::mnu_ReadMeClick() {}
-void Tmainform::mnu_aboutClick() {}
+using namespace km_main_p;
+
+void Tmainform::mnu_ReadMeClick() {
+  if (!ReadMeForm) return;
+  ReadMeForm->setWindowState(ReadMeForm->windowState() & ~Qt::WindowMinimized);
+  ReadMeForm->show();
+  ReadMeForm->raise();
+  ReadMeForm->activateWindow();
+}
+
+QString Tmainform::AboutText() {
+  return QStringList{
+      QStringLiteral("Kulmo  גרסה: 1.25"),
+      QString(),
+      QString(),
+      QStringLiteral("נכתב בידי צוות קולמו"),
+      QStringLiteral("אין תמיכה טלפונית."),
+      QStringLiteral("שאלות, הערות ודיווח על תקלות: בדף הבית של הפרויקט, במאגר קוד המקור"),
+  }
+      .join(u'\r');
+}
+
+void Tmainform::mnu_aboutClick() {
+  const QString saved = FFileName;
+  SetFileName(QString());
+  Dlg().MessageBox(this, AboutText(), QStringLiteral("Kulmo"), MsgIcon::None, MsgButtons::Ok);
+  SetFileName(saved);
+}

@@ -6,6 +6,7 @@
 #include "app/km_param.h"
 #include "hebrew/km_ascii.h"
 #include "hebrew/km_heb.h"
+#include "help/km_read.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
 #include "platform/memo.h"
@@ -13,6 +14,7 @@
 void InitResources() { Q_INIT_RESOURCE(kulmo); }
 
 void CreateSecondaryWindows(Tmainform* owner) {
+  ReadMeForm = new TReadMeForm(owner);  // a window of its own: created hidden
   AskASCIIForm = new TAskASCIIForm(owner);
   AskASCIIForm->hide();
 }

@@ -5,7 +5,8 @@ void InitResources();
 
 class Tmainform;
 
-// The windows created hidden after the main window: the DOS conversion dialog.
+// The windows created hidden after the main window: the help window and the DOS conversion
+// dialog.
 void CreateSecondaryWindows(Tmainform* owner);
 
 // The program from start to end: the main window, the secondary windows, the command line and

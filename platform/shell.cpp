@@ -4,14 +4,35 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QUrl>
+
+#if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#endif
 
 #include "util/km_util_path.h"
 
 namespace platform {
 
-bool StartProgram(const QString& program, const QStringList& arguments) {
-  if (program.isEmpty()) return false;
-  return QProcess::startDetached(program, arguments);
+namespace {
+
+// The program to run as a full path, or empty when it would be looked for in the current
+// directory.
+QString ResolveProgram(const QString& program) {
+  if (program.isEmpty()) return {};
+  if (QFileInfo(program).isAbsolute()) return program;
+  if (program.contains(u'/') || program.contains(QDir::separator())) return {};
+  return FindProgram(program, PathEnvironment());
+}
+
+}  // namespace
+
+bool StartProgram(const QString& program, const QStringList& arguments, const QString& directory) {
+  const QString resolved = ResolveProgram(program);
+  if (resolved.isEmpty()) return false;
+  return QProcess::startDetached(resolved, arguments, directory);
 }
 
 bool FileExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isFile(); }
@@ -45,17 +66,14 @@ QString FindProgram(const QString& name, const QString& list) {
 void ShowInFileManager(const QString& path, bool selectFile) {
   const QFileInfo info(path);
 #if defined(Q_OS_WIN)
-  // explorer.exe reads its own command line: "/e,/select,C:\a b\c.txt" must not be quoted
-  // whole, so it goes out as is, with only the path quoted when it needs it.
-  QString target = QDir::toNativeSeparators(selectFile ? info.absoluteFilePath() : path);
-  if (target.contains(QLatin1Char(' ')) || target.contains(QLatin1Char(','))) {
-    if (target.endsWith(QLatin1Char('\\'))) target.chop(1);  // \" would escape the quote
-    target = QLatin1Char('"') + target + QLatin1Char('"');
-  }
+  const QString target = QDir::toNativeSeparators(selectFile ? info.absoluteFilePath() : path);
+  const QString explorer = ResolveProgram(QStringLiteral("explorer.exe"));
+  if (explorer.isEmpty()) return;
+  // explorer.exe reads its own command line, so it goes out as built.
   QProcess process;
-  process.setProgram(QStringLiteral("explorer.exe"));
-  process.setNativeArguments(QStringLiteral("/e,") +
-                             (selectFile ? QStringLiteral("/select,") : QString()) + target);
+  process.setProgram(explorer);
+  process.setNativeArguments(
+      QString::fromStdString(km_util::ExplorerParameters(target.toStdString(), selectFile)));
   process.startDetached();
 #elif defined(Q_OS_MACOS)
   if (selectFile) {
@@ -64,8 +82,29 @@ void ShowInFileManager(const QString& path, bool selectFile) {
     StartProgram(QStringLiteral("open"), {info.absoluteFilePath()});
   }
 #else
-  StartProgram(QStringLiteral("xdg-open"),
-               {selectFile ? info.absolutePath() : info.absoluteFilePath()});
+  const QString target = QDir::cleanPath(info.absoluteFilePath());
+  const QString folder = selectFile ? info.absolutePath() : target;
+  const auto openFolder = [folder] { StartProgram(QStringLiteral("xdg-open"), {folder}); };
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    openFolder();
+    return;
+  }
+  const QString service = QStringLiteral("org.freedesktop.FileManager1");
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      service, QStringLiteral("/org/freedesktop/FileManager1"), service,
+      selectFile ? QStringLiteral("ShowItems") : QStringLiteral("ShowFolders"));
+  call << QStringList{QString::fromLatin1(QUrl::fromLocalFile(target).toEncoded())} << QString();
+  // A file manager started on demand may take a few seconds to answer; none at all is an error
+  // at once.
+  constexpr int kAnswerWithinMs = 10000;
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kAnswerWithinMs),
+                                              QCoreApplication::instance());
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                   [openFolder](QDBusPendingCallWatcher* answered) {
+                     if (answered->isError()) openFolder();
+                     answered->deleteLater();
+                   });
 #endif
 }
 

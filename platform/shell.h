@@ -7,9 +7,12 @@
 
 namespace platform {
 
-// Starts program with arguments as a separate process. Whether it started is returned;
-// callers may ignore it.
-bool StartProgram(const QString& program, const QStringList& arguments);
+// Starts program with arguments as a separate process, in directory (empty: the current one).
+// A bare name is looked for along PATH; a relative path, or a bare name found only through
+// relative PATH entries, is not started, so nothing runs from the current directory. Whether it
+// started is returned; callers may ignore it.
+bool StartProgram(const QString& program, const QStringList& arguments,
+                  const QString& directory = QString());
 
 // An existing regular file (symbolic links followed).
 bool FileExists(const QString& path);
@@ -27,8 +30,9 @@ QString ProgramSearchPath();
 QString FindProgram(const QString& name, const QString& list);
 
 // Opens the desktop's file manager on a folder, or on the folder of a file with the file selected
-// (selectFile). On Linux the folder is opened with xdg-open, without selecting the file
-// (the FileManager1 D-Bus interface would select it, but D-Bus is not linked).
+// (selectFile); a relative path counts from the current directory. On Linux the freedesktop
+// FileManager1 service is asked over the session bus, without waiting for its answer; when
+// there is no bus or the service does not answer, xdg-open opens the folder instead.
 void ShowInFileManager(const QString& path, bool selectFile);
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "platform/memo.h"
+#include "platform/shell.h"
 
 namespace km_util {
 
@@ -23,6 +24,12 @@ void GoToTop(platform::Memo* memo) {
   QCoreApplication::postEvent(memo, new QKeyEvent(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier));
   QCoreApplication::postEvent(memo,
                               new QKeyEvent(QEvent::KeyRelease, Qt::Key_Home, Qt::NoModifier));
+}
+
+QString ProgramSearchPath() { return platform::ProgramSearchPath(); }
+
+void RunProgram(const QString& fileName, const QStringList& arguments, const QString& directory) {
+  platform::StartProgram(fileName, arguments, directory);
 }
 
 }  // namespace km_util

@@ -2,6 +2,9 @@
 // Small editor helpers.
 #include "util/km_util_path.h"
 
+#include <QString>
+#include <QStringList>
+
 #include "platform/memo.h"
 
 namespace km_util {
@@ -21,5 +24,17 @@ void SendKey(platform::Memo* window, int virtualKey);
 // Caret to the start of the document, nothing selected; the Home key is posted, so it takes
 // effect after the calling command.
 void GoToTop(platform::Memo* memo);
+
+// ---------------------------------------------------------------------------------------------
+// Other programs
+
+// Where companion programs are looked for: the program's folder, then PATH whole, joined by the
+// platform's list separator.
+QString ProgramSearchPath();
+
+// Starts fileName with arguments in directory (empty: the current one) as a separate process,
+// neither waited for nor checked. Nothing is started from the current directory (see
+// platform::StartProgram).
+void RunProgram(const QString& fileName, const QStringList& arguments, const QString& directory);
 
 }  // namespace km_util

@@ -57,4 +57,17 @@ std::string FindProgram(std::string_view fileName, std::string_view searchList, 
   return {};
 }
 
+std::string ExplorerParameters(std::string_view target, bool selectFile) {
+  std::string out = selectFile ? "/e,/select," : "/e,";
+  if (target.find_first_of(" ,") == std::string_view::npos) {
+    out.append(target);
+    return out;
+  }
+  if (!target.empty() && target.back() == '\\') target.remove_suffix(1);
+  out += '"';
+  out.append(target);
+  out += '"';
+  return out;
+}
+
 }  // namespace km_util

@@ -24,4 +24,16 @@ std::string ProgramSearchPathFrom(std::string_view exeFolder, std::string_view p
 std::string FindProgram(std::string_view fileName, std::string_view searchList, char listSeparator,
                         char dirSeparator, const std::function<bool(const std::string&)>& isFile);
 
+// The companion file-search program's file name on this platform.
+#ifdef _WIN32
+inline constexpr std::string_view kSearchProgram = "SARKAN.EXE";
+#else
+inline constexpr std::string_view kSearchProgram = "sarkan";
+#endif
+
+// explorer.exe's parameters for a target: "/e," then "/select," and the file (selectFile), or the
+// folder. explorer.exe reads its command line itself, so a target holding a blank or a comma is
+// quoted, a final backslash dropped first (\" would escape the quote); others go out as given.
+std::string ExplorerParameters(std::string_view target, bool selectFile);
+
 }  // namespace km_util

@@ -1,0 +1,234 @@
+// The about box, the help window and the help document.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStatusBar>
+
+#include "app/km_main.h"
+#include "help/km_read.h"
+#include "platform/dialogs.h"
+#include "platform/memo.h"
+#include "platform/textcodec.h"
+#include "tests/gui/fixture.h"
+
+namespace {
+
+using namespace gui_test;
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+using testing_support::ShownDialog;
+
+// Notes the main window's caption and the application title while a message box is open.
+class CaptionRecorder : public testing_support::ScriptedDialogs {
+ public:
+  QStringList captionsWhileOpen;
+  MsgResult MessageBox(QWidget* parent, const QString& text, const QString& caption, MsgIcon icon,
+                       MsgButtons buttons) override {
+    captionsWhileOpen << mainform->windowTitle() << platform::AppTitle();
+    return ScriptedDialogs::MessageBox(parent, text, caption, icon, buttons);
+  }
+};
+
+class AboutBox : public MainForm {
+ protected:
+  CaptionRecorder recorder;  // installed after the fixture's own dialogs
+};
+
+TEST_F(AboutBox, ShowsKulmoWhileOpenThenTheDocumentAgain) {
+  const QString doc = Path("notes.txt");
+  WriteBytes(doc, "some English notes\r\n");
+  form->OpenDocument(doc);
+  struct Case {
+    const char* how;
+    std::function<void()> open;
+  };
+  const Case cases[] = {
+      {"menu item", [&] { ASSERT_TRUE(Trigger(form->mnu_about)); }},
+      {"status bar double-click",
+       [&] {
+         QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5),
+                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+         QApplication::sendEvent(form->StatusBar1, &click);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    recorder.shown.clear();
+    recorder.captionsWhileOpen.clear();
+    recorder.messageBoxAnswers = {MsgResult::Ok};
+    c.open();
+    ASSERT_EQ(recorder.shown.size(), 1);
+    const ShownDialog& box = recorder.shown[0];
+    EXPECT_EQ(box.caption, "Kulmo");
+    EXPECT_EQ(box.icon, MsgIcon::None);
+    EXPECT_EQ(box.buttons, MsgButtons::Ok);
+    const QStringList lines = box.text.split(u'\r');
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], QStringLiteral("Kulmo  גרסה: 1.25"));
+    EXPECT_TRUE(lines[1].isEmpty() && lines[2].isEmpty());
+    // The credit and contact lines name no person's telephone number or e-mail address.
+    for (int i = 3; i < 6; ++i) {
+      EXPECT_FALSE(lines[i].isEmpty());
+      EXPECT_FALSE(lines[i].contains(QRegularExpression(QStringLiteral("[0-9@]")))) << i;
+    }
+    EXPECT_EQ(recorder.captionsWhileOpen, QStringList({"Kulmo", "Kulmo"}));
+    EXPECT_EQ(form->windowTitle(), doc);
+    EXPECT_EQ(platform::AppTitle(), "notes.txt");
+    EXPECT_EQ(form->FFileName, doc);
+  }
+}
+
+TEST_F(AboutBox, UntitledStaysKulmo) {
+  recorder.messageBoxAnswers = {MsgResult::Ok};
+  ASSERT_TRUE(Trigger(form->mnu_about));
+  EXPECT_EQ(recorder.captionsWhileOpen, QStringList({"Kulmo", "Kulmo"}));
+  EXPECT_EQ(form->windowTitle(), "Kulmo");
+  EXPECT_EQ(platform::AppTitle(), "Kulmo");
+  EXPECT_TRUE(form->FFileName.isEmpty());
+}
+
+using HelpWindow = MainForm;
+
+TEST_F(HelpWindow, CreatedHiddenWithItsDesign) {
+  ASSERT_NE(ReadMeForm, nullptr);
+  EXPECT_FALSE(ReadMeForm->isVisible());
+  EXPECT_EQ(ReadMeForm->windowTitle(), QStringLiteral("Kulmo - קרא אותי"));
+  EXPECT_EQ(ReadMeForm->size(), QSize(462, 249));
+  platform::Memo* memo = ReadMeForm->rm_Memo1;
+  EXPECT_TRUE(memo->isReadOnly());
+  EXPECT_TRUE(memo->RightAligned());
+  EXPECT_TRUE(memo->RightToLeftReading());
+  EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+  ReadMeForm->show();
+  QApplication::processEvents();
+  EXPECT_EQ(memo->geometry(), ReadMeForm->rect());  // the memo fills the window
+  // Long paragraph lines wrap at the window's width: more lines on the screen than in the text.
+  const int realLines = int(memo->Text().count("\r\n"));
+  EXPECT_GT(memo->LineCount(), realLines + 20);
+  // Typing changes nothing.
+  const QByteArray before = memo->Text();
+  for (const Qt::Key key : {Qt::Key_A, Qt::Key_Return, Qt::Key_Delete}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_A ? "a" : "");
+    QApplication::sendEvent(memo, &press);
+  }
+  EXPECT_EQ(memo->Text(), before);
+  EXPECT_TRUE(ReadMeForm->isVisible());
+}
+
+TEST_F(HelpWindow, F1ShowsEscHidesScrollPositionKept) {
+  PressKey(Qt::Key_F1);
+  QApplication::processEvents();
+  ASSERT_TRUE(ReadMeForm->isVisible());
+  EXPECT_TRUE(form->isVisible());  // not modal: the main window stays beside it
+
+  platform::Memo* memo = ReadMeForm->rm_Memo1;
+  QScrollBar* bar = memo->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 10);
+  bar->setValue(bar->maximum() / 2);
+  QApplication::processEvents();
+  // The text at the top of the window.
+  const auto top = [memo] { return memo->cursorForPosition(QPoint(2, 2)).position(); };
+  const int position = top();
+  ASSERT_GT(position, 1000);
+
+  // F1 again while shown: it stays shown where it was.
+  PressKey(Qt::Key_F1);
+  QApplication::processEvents();
+  EXPECT_TRUE(ReadMeForm->isVisible());
+  EXPECT_EQ(top(), position);
+
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+  QApplication::sendEvent(ReadMeForm->rm_Memo1, &esc);
+  QApplication::processEvents();
+  EXPECT_FALSE(ReadMeForm->isVisible());
+  ASSERT_NE(ReadMeForm, nullptr);  // hidden, not destroyed
+
+  QApplication::setActiveWindow(form.get());
+  ASSERT_TRUE(Trigger(form->mnu_ReadMe));
+  EXPECT_TRUE(ReadMeForm->isVisible());
+  EXPECT_EQ(top(), position);
+}
+
+// The help document's layout, read from the help window as it shows it.
+TEST_F(HelpWindow, DocumentLayout) {
+  const QString shown = platform::DecodeText(ReadMeForm->rm_Memo1->Text());
+  // Every character has its byte in the code page: nothing was shown as '?'.
+  EXPECT_EQ(shown, km_read::HelpDocument());
+  EXPECT_EQ(platform::DecodeText(platform::EncodeText(shown)), shown);
+
+  QStringList lines = shown.split(u'\n');
+  if (lines.last().isEmpty()) lines.removeLast();
+  const auto underline = [](const QString& text, QChar c) { return QString(text.size(), c); };
+
+  ASSERT_GT(lines.size(), 10);
+  EXPECT_EQ(lines[0], QStringLiteral("Kulmo, גרסה 1.25"));
+  EXPECT_EQ(lines[1], underline(lines[0], u'='));
+  EXPECT_TRUE(lines[2].isEmpty());
+  EXPECT_FALSE(lines[3].isEmpty());  // the greeting
+  EXPECT_TRUE(lines[4].isEmpty());
+  EXPECT_EQ(lines[5], QStringLiteral("תוכן מסמך זה:"));
+  EXPECT_TRUE(lines[6].isEmpty());
+
+  const QStringList headings = {
+      QStringLiteral("מדריך מקוצר"),      QStringLiteral("מבוא"),
+      QStringLiteral("התקנה/הסרה"),       QStringLiteral("אופן השימוש"),
+      QStringLiteral("העתקה של התוכנה"),  QStringLiteral("אחריות המשתמש"),
+      QStringLiteral("גרסאות של התוכנה"), QStringLiteral("סיכום"),
+  };
+  for (int i = 0; i < headings.size(); ++i) EXPECT_EQ(lines.value(7 + i), " * " + headings[i]);
+
+  const QString separator(45, u'*');
+  QStringList found;
+  int history = -1, summary = -1;
+  for (int i = 0; i < lines.size(); ++i) {
+    if (lines[i].isEmpty() || lines[i].count(u'*') != lines[i].size()) continue;
+    SCOPED_TRACE(i);
+    ASSERT_EQ(lines[i], separator);
+    ASSERT_LT(i + 3, lines.size());
+    EXPECT_TRUE(lines[i - 1].isEmpty());
+    EXPECT_TRUE(lines[i + 1].isEmpty());
+    EXPECT_TRUE(lines[i + 2].endsWith(u':'));
+    EXPECT_EQ(lines[i + 3], underline(lines[i + 2], u'~'));
+    found << lines[i + 2].chopped(1);
+    if (found.last() == headings[6]) history = i;
+    if (found.last() == headings[7]) summary = i;
+  }
+  EXPECT_EQ(found, headings);
+
+  // The version history: newest first from 1.25 down to 1.00, each underlined with "=".
+  ASSERT_GT(history, 0);
+  ASSERT_GT(summary, history);
+  QStringList versions;
+  for (int i = history; i < summary; ++i) {
+    if (!QRegularExpression(QStringLiteral("^1\\.[0-9]{2}$")).match(lines[i]).hasMatch()) continue;
+    versions << lines[i];
+    EXPECT_EQ(lines.value(i + 1), underline(lines[i], u'=')) << lines[i].toStdString();
+    for (int j = i + 2; j < summary && !lines[j].isEmpty(); ++j)
+      EXPECT_TRUE(lines[j].startsWith(u'+') || lines[j].startsWith(u'-')) << j;
+  }
+  ASSERT_GE(versions.size(), 2);
+  EXPECT_EQ(versions.first(), "1.25");
+  EXPECT_EQ(versions.last(), "1.00");
+  for (int i = 1; i < versions.size(); ++i) EXPECT_LT(versions[i], versions[i - 1]);
+  const QString historyText = lines.mid(history, summary - history).join(u'\n');
+  for (const char* topic :
+       {"8", "F7", "F8", "Esc", "Ctrl+M", "Ctrl+P", "F12", "/T-", "/W", "/MIN", "/MAX", "/H", "/E"})
+    EXPECT_TRUE(historyText.contains(QLatin1String(topic))) << topic;
+
+  // The closing lines.
+  const int n = int(lines.size());
+  EXPECT_TRUE(lines[n - 4].isEmpty());
+  EXPECT_TRUE(lines[n - 3].contains(QLatin1String("1.25")));
+  EXPECT_TRUE(lines[n - 2].isEmpty());
+  EXPECT_EQ(lines[n - 1], QStringLiteral(" *** סוף המסמך ***"));
+}
+
+}  // namespace
