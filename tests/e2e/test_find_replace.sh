@@ -1,6 +1,6 @@
 # Find and replace with a person's keys: Ctrl+F, a find text, Enter twice (Find next is the
 # default button), Esc; then Ctrl+R, the find and the replace text, Tab to Replace all, Space;
-# Ctrl+S. Replace all starts at the selection that Find left (the second match): the first match
+# Ctrl+S. The find dialog opens at the screen's top-left corner. Replace all starts at the selection that Find left (the second match): the first match
 # stays; case is ignored, and whole words are not asked for. The bytes on disk are exactly the
 # expected ones.
 source "$(dirname "$0")/lib.sh" "$@"
@@ -15,6 +15,8 @@ e2e_focus
 
 e2e_key ctrl+f
 e2e_wait_window "חיפוש"
+position=$(xdotool getwindowgeometry "$E2E_WIN" | sed -n 's/^ *Position: \([0-9-]*,[0-9-]*\).*/\1/p')
+[ "$position" = 0,0 ] || e2e_fail "the find dialog opened at $position, not at the top-left corner"
 e2e_focus
 e2e_type 'cat'
 e2e_key Return Return Escape

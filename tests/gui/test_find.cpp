@@ -83,6 +83,12 @@ TEST_F(Find, PreFillKeepsTheFirst255BytesAndNeverHalfALineBreak) {
   form->tb_Next->click();
   EXPECT_EQ(find()->FindText(), xs);
   EXPECT_EQ(Selection(), std::make_pair(259, 254)) << "and searched from the selection's end";
+
+  find()->SetFindText("");
+  Load("ab\r\ncd ab\r\ncd", 0, 6);
+  form->tb_Next->click();
+  EXPECT_EQ(find()->FindText(), QByteArray("ab\r\ncd")) << "a line break in the selection";
+  EXPECT_EQ(Selection(), std::make_pair(7, 6));
 }
 
 TEST_F(Find, TypedTextIsHeldAsCodePageBytes) {
