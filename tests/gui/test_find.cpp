@@ -282,8 +282,11 @@ TEST_F(Find, TabWalksTheDialogsInTheirOrder) {
                                   find()->Down,     find()->FindNextButton, find()->CancelButton,
                                   find()->FindEdit};
   EXPECT_EQ(walk(6), findOrder) << "Up and Down are one group: Tab stops at the checked one";
-  find()->Up->setChecked(true);
-  EXPECT_EQ(walk(3).last(), find()->Up);
+  EXPECT_EQ(walk(3).last(), find()->Down);
+  Key(Qt::Key_Right);  // Up stands to the right of Down
+  EXPECT_EQ(QApplication::focusWidget(), find()->Up) << "an arrow key moves within the group";
+  EXPECT_TRUE(find()->Up->isChecked());
+  EXPECT_EQ(walk(6).last(), find()->Up) << "and Tab enters it there the next time round";
   find()->hide();
 
   replace()->SetFindText("x");
