@@ -15,6 +15,7 @@
 #include "hebrew/km_heb.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
+#include "platform/finddialog.h"
 #include "platform/memo.h"
 #include "platform/shell.h"
 #include "util/km_util.h"
@@ -79,6 +80,8 @@ void Tmainform::FormCreate() {
   SetStatusText(QString());
   platform::SetHintPause(1000);
   km_heb::SetMenuRightToLeft(menuBar());
+  dlg_Find->move(0, 0);
+  dlg_Replace->move(0, 0);
   if (width() < 500) resize(500, height());
   ChangeFontSize(0);
   FAutoWidth = true;
@@ -189,7 +192,7 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* e) {
 void Tmainform::UpdateMenus() {
   mnu_Undo->setEnabled(Memo1->CanUndo());
   mnu_Cut->setEnabled(Memo1->SelLength() > 0);
-  mnu_Next->setEnabled(!FindText.isEmpty());
+  mnu_Next->setEnabled(!dlg_Find->FindText().isEmpty());
 }
 
 void Tmainform::SetStatusText(const QString& text) {

@@ -18,7 +18,9 @@ class QToolBar;
 class QToolButton;
 
 namespace platform {
+class FindDialog;
 class Memo;
+class ReplaceDialog;
 class UpDown;
 }  // namespace platform
 
@@ -140,11 +142,15 @@ class Tmainform : public QMainWindow {
   void Memo1KeyPress(QChar& key);
 
   // Find and replace (km_main_find.cpp).
-  // The find dialog's search text (the find and replace dialogs keep it).
-  QString FindText;
+  // Modeless, created hidden with the window; their texts and options last for the run.
+  platform::FindDialog* dlg_Find = nullptr;
+  platform::ReplaceDialog* dlg_Replace = nullptr;
   void mnu_FindClick();
   void mnu_NextClick();
   void mnu_ReplaceClick();
+  // `sender` is the dialog whose Find next was pressed (dlg_Find for Find next).
+  void dlg_FindFind(platform::FindDialog* sender);
+  void dlg_ReplaceReplace();
 
   // Recent files (km_main_recent.cpp).
   void InitRecentFiles();

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "app/km_main.h"
+#include "platform/finddialog.h"
 #include "platform/updown.h"
 
 namespace {
@@ -326,4 +327,13 @@ void Tmainform::BuildDialogs() {
   dlg_SaveAscii.title = QStringLiteral("שמור קובץ ASCII");
   dlg_SaveAscii.overwritePrompt = true;
   dlg_SaveAscii.folderMustExist = true;
+
+  dlg_Find = new platform::FindDialog(this);
+  connect(dlg_Find, &platform::FindDialog::Find, this,
+          [this] { Run([this] { dlg_FindFind(dlg_Find); }); });
+  dlg_Replace = new platform::ReplaceDialog(this);
+  connect(dlg_Replace, &platform::FindDialog::Find, this,
+          [this] { Run([this] { dlg_FindFind(dlg_Replace); }); });
+  connect(dlg_Replace, &platform::ReplaceDialog::Replace, this,
+          [this] { Run(&Tmainform::dlg_ReplaceReplace); });
 }

@@ -24,6 +24,10 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setTabChangesFocus(false);
   setUndoRedoEnabled(true);
+  connect(document(), &QTextDocument::contentsChange, this, [this] {
+    image_ = QByteArray();
+    imageValid_ = false;
+  });
 }
 
 void Memo::CheckCapacity(qsizetype newLength) const {
@@ -41,6 +45,14 @@ QByteArray Memo::Text() const {
   // which spares touching a buffer twice as large.
   const QString raw = document()->toRawText();
   return EncodeText(raw, raw.size() + document()->blockCount() - 1);
+}
+
+const QByteArray& Memo::TextImage() const {
+  if (!imageValid_) {
+    image_ = Text();
+    imageValid_ = true;
+  }
+  return image_;
 }
 
 void Memo::SetText(const QByteArray& bytes) {

@@ -31,6 +31,9 @@ class Memo : public QPlainTextEdit {
   void Clear();
   // Length of Text() without building it.
   qsizetype TextLength() const;
+  // Text(), kept from one call to the next until the text changes (searches of an unchanged
+  // document do not copy it again).
+  const QByteArray& TextImage() const;
 
   // Selection as byte offsets into Text(). Setting the start collapses the selection there.
   int SelStart() const;
@@ -120,6 +123,9 @@ class Memo : public QPlainTextEdit {
   Side shiftDown_ = Side::None;
   bool pairSpoiled_ = false;
   bool pairComplete_ = false;
+  // TextImage(): valid while imageValid_; dropped by every change of the document.
+  mutable QByteArray image_;
+  mutable bool imageValid_ = false;
 };
 
 }  // namespace platform

@@ -22,6 +22,7 @@
 
 #include "app/km_main.h"
 #include "platform/dialogs.h"
+#include "platform/finddialog.h"
 #include "platform/memo.h"
 #include "tests/gui/fixture.h"
 
@@ -401,7 +402,7 @@ TEST_F(MainForm, ShortcutsObeyTheMenuStateButToolbarButtonsAreNeverDisabled) {
   for (QToolButton* b : {form->tb_Cut, form->tb_Next, form->tb_Undo}) EXPECT_TRUE(b->isEnabled());
 
   form->Memo1->SetSelection(0, 1);
-  form->FindText = QStringLiteral("b");
+  form->dlg_Find->SetFindText("b");
   Type(QStringLiteral("x"));  // replaces the selection: something to undo
   form->Memo1->SetSelection(0, 1);
   PressKey(Qt::CTRL | Qt::Key_X);

@@ -1,0 +1,335 @@
+// Search in the editor, each figure beside a plain baseline and a standard tool on the same
+// input in the same run:
+//  - Replace all of 100,000 matches in a 10 MB Windows-1255 document (Hebrew and English words),
+//    from the press of the button until the editor has painted the result; beside a plain open
+//    of a document of the same size and beside `sed` doing the same replacement on the file.
+//  - Find next (F3) in a 50 MB document: the match 1 KB after the caret, and the match at the
+//    very end with the caret at the top; beside `grep -F` finding it in the file. Also the first
+//    F3 after a change, which copies the editor's bytes afresh.
+//
+// Run with QT_QPA_PLATFORM=offscreen (the default when it is not set).
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "app/km_main.h"
+#include "app/km_startup.h"
+#include "bench/cnvrt_corpus.h"
+#include "platform/application.h"
+#include "platform/finddialog.h"
+#include "platform/memo.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr std::size_t kReplaceBytes = 10'000'000;
+constexpr std::size_t kMatches = 100'000;
+constexpr std::size_t kFindBytes = 50'000'000;
+constexpr std::size_t kNear = 1024;
+constexpr int kRuns = 7;
+constexpr int kFindRuns = 15;
+// Targets.
+constexpr double kMaxReplaceRatio = 1.5;
+constexpr double kMaxNearSeconds = 0.010;
+constexpr double kMaxEndSeconds = 0.15;
+
+// Occurs nowhere in the corpus (its words are letters or digits, never both).
+const std::string kToken = "x7q";
+const std::string kReplacement = "replaced";
+
+using Clock = std::chrono::steady_clock;
+
+std::map<std::string, std::vector<double>> g_seconds;
+std::string g_replacePath, g_replacedBySed, g_findPath, g_folder;
+
+void Settle() { QCoreApplication::processEvents(); }
+
+// The offscreen platform warns about window hints it cannot honour; nothing to see.
+QtMessageHandler g_previousHandler = nullptr;
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.contains(QLatin1String("propagateSizeHints"))) return;
+  if (g_previousHandler) g_previousHandler(type, context, message);
+}
+
+std::unique_ptr<Tmainform> NewShownForm() {
+  auto form = std::make_unique<Tmainform>();
+  form->show();
+  CreateSecondaryWindows(form.get());
+  Settle();
+  return form;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+double Since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void Record(benchmark::State& state, const char* name, double seconds) {
+  state.SetIterationTime(seconds);
+  g_seconds[name].push_back(seconds);
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary)
+      .write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// Runs `argv` with its output to `output`; the seconds from spawn to exit, or -1 on failure.
+double RunTool(std::vector<std::string> args, const std::string& output) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  int status = 0;
+  double seconds = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
+      waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    seconds = Since(start);
+  posix_spawn_file_actions_destroy(&actions);
+  return seconds;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replace all
+
+// Lines of 100 bytes: 94 of Hebrew and English words, then " x7q" and CR LF.
+std::string ReplaceDocument() {
+  const cnvrt_corpus::Corpus corpus =
+      cnvrt_corpus::makeCorpus(cnvrt_corpus::CodePage::Windows1255, kMatches * 96, 94, 1255);
+  std::string text;
+  text.reserve(kReplaceBytes);
+  for (std::size_t i = 0; i < kMatches; ++i) {
+    text += corpus.lines[i];
+    text += ' ' + kToken + "\r\n";
+  }
+  return text;
+}
+
+void BenchPlainOpen(benchmark::State& state) {
+  for (auto _ : state) {
+    auto form = NewShownForm();
+    const auto start = Clock::now();
+    form->OpenDocument(QString::fromStdString(g_replacePath));
+    Settle();
+    Record(state, "open", Since(start));
+    if (form->Memo1->TextLength() != static_cast<qsizetype>(kReplaceBytes)) {
+      state.SkipWithError("the document was not loaded");
+      return;
+    }
+  }
+}
+
+void BenchReplaceAll(benchmark::State& state) {
+  const std::string expected = ReadAll(g_replacedBySed);
+  for (auto _ : state) {
+    auto form = NewShownForm();
+    form->OpenDocument(QString::fromStdString(g_replacePath));
+    Settle();
+    form->dlg_Replace->SetFindText(QByteArray::fromStdString(kToken));
+    form->dlg_Replace->SetReplaceText(QByteArray::fromStdString(kReplacement));
+    const auto start = Clock::now();
+    form->dlg_Replace->ReplaceAllButton->click();
+    Settle();
+    Record(state, "replace", Since(start));
+    if (form->Memo1->Text().toStdString() != expected) {
+      state.SkipWithError("the editor's text differs from sed's");
+      return;
+    }
+  }
+}
+
+void BenchSed(benchmark::State& state) {
+  for (auto _ : state) {
+    const double s =
+        RunTool({"sed", "s/" + kToken + "/" + kReplacement + "/g", g_replacePath}, g_replacedBySed);
+    if (s < 0) {
+      state.SkipWithError("sed failed");
+      return;
+    }
+    Record(state, "sed", s);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Find next
+
+struct FindCase {
+  const char* name;
+  bool nearCaret;
+  bool afterChange;
+};
+
+void BenchFindNext(benchmark::State& state, FindCase c) {
+  auto form = NewShownForm();
+  form->OpenDocument(QString::fromStdString(g_findPath));
+  Settle();
+  platform::Memo* memo = form->Memo1;
+  const int length = static_cast<int>(memo->TextLength());
+  const int match = length - static_cast<int>(kToken.size());
+  const int caret = c.nearCaret ? match - static_cast<int>(kNear) : 0;
+  form->dlg_Find->SetFindText(QByteArray::fromStdString(kToken));
+  if (!c.afterChange) form->tb_Next->click();  // the editor's bytes, copied once
+  for (auto _ : state) {
+    memo->SetSelection(caret, 0);
+    if (c.afterChange) {
+      memo->ReplaceSelection("a", true);  // a change: the editor's bytes are copied afresh
+      memo->Undo();
+      memo->SetSelection(caret, 0);
+    }
+    Settle();
+    const auto start = Clock::now();
+    form->tb_Next->click();
+    Settle();
+    Record(state, c.name, Since(start));
+    if (memo->SelStart() != match || memo->SelLength() != static_cast<int>(kToken.size())) {
+      state.SkipWithError("F3 did not select the match");
+      return;
+    }
+  }
+}
+
+void BenchGrep(benchmark::State& state) {
+  for (auto _ : state) {
+    const double s =
+        RunTool({"grep", "-F", "-b", "-o", "-m1", kToken, g_findPath}, g_folder + "/grep.out");
+    if (s < 0) {
+      state.SkipWithError("grep failed");
+      return;
+    }
+    Record(state, "grep", s);
+  }
+}
+
+void PrintSummary() {
+  auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+  const double open = Median(g_seconds["open"]);
+  const double replace = Median(g_seconds["replace"]);
+  const double sed = Median(g_seconds["sed"]);
+  std::printf("\nReplace all, %zu matches in a %.0f MB document, medians of %d runs\n", kMatches,
+              kReplaceBytes / 1e6, kRuns);
+  std::printf("  plain open of the document           %7.3f s\n", open);
+  std::printf("  sed on the file                      %7.3f s\n", sed);
+  std::printf(
+      "  Replace all until painted            %7.3f s   %.2f x open  target <= %.1f  %s;"
+      "  %.2f x sed\n",
+      replace, replace / open, kMaxReplaceRatio, verdict(replace / open <= kMaxReplaceRatio),
+      replace / sed);
+
+  const double grep = Median(g_seconds["grep"]);
+  const double nearCaret = Median(g_seconds["near"]);
+  const double atEnd = Median(g_seconds["end"]);
+  const double changed = Median(g_seconds["end-after-change"]);
+  std::printf("\nFind next in a %.0f MB document, medians of %d runs\n", kFindBytes / 1e6,
+              kFindRuns);
+  std::printf("  grep -F on the file                  %7.4f s\n", grep);
+  std::printf("  match 1 KB after the caret           %7.4f s   target <= %.3f s  %s\n", nearCaret,
+              kMaxNearSeconds, verdict(nearCaret <= kMaxNearSeconds));
+  std::printf(
+      "  match at the very end                %7.4f s   target <= %.2f s  %s;"
+      "  %.2f x grep\n",
+      atEnd, kMaxEndSeconds, verdict(atEnd <= kMaxEndSeconds), atEnd / grep);
+  std::printf("  the same, first F3 after a change    %7.4f s   (copies the editor's bytes)\n",
+              changed);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The machine's load drifts: the repetitions are interleaved so that it falls on all alike.
+  std::vector<char*> args(argv, argv + argc);
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave);
+  int benchArgc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&benchArgc, args.data());
+  if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 1;
+
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("bench_find_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  g_folder = folder.string();
+  g_replacePath = (folder / "replace.txt").string();
+  g_replacedBySed = (folder / "replaced-by-sed.txt").string();
+  g_findPath = (folder / "find.txt").string();
+  WriteAll(g_replacePath, ReplaceDocument());
+  {
+    std::string text =
+        cnvrt_corpus::makeCorpus(cnvrt_corpus::CodePage::Windows1255, kFindBytes, 60, 1255).text;
+    WriteAll(g_findPath, text + kToken);
+  }
+
+  int status = 0;
+  {
+    g_previousHandler = qInstallMessageHandler(QuietHandler);
+    QApplication app(argc, argv);
+    InitResources();
+    platform::SetUpApplication(app);
+    // sed first: its output is what Replace all must give.
+    if (RunTool({"sed", "s/" + kToken + "/" + kReplacement + "/g", g_replacePath},
+                g_replacedBySed) < 0) {
+      std::fprintf(stderr, "sed failed\n");
+      status = 1;
+    } else {
+      // Each repetition of an open or a replace all is one run; a find is run many times on one
+      // loaded document.
+      auto repeated = [](benchmark::internal::Benchmark* b) {
+        b->UseManualTime()->Iterations(1)->Repetitions(kRuns)->ReportAggregatesOnly(true)->Unit(
+            benchmark::kMillisecond);
+      };
+      auto iterated = [](benchmark::internal::Benchmark* b) {
+        b->UseManualTime()->Iterations(kFindRuns)->Unit(benchmark::kMillisecond);
+      };
+      repeated(benchmark::RegisterBenchmark("PlainOpen/10MB", BenchPlainOpen));
+      repeated(benchmark::RegisterBenchmark("ReplaceAll/10MB/100000", BenchReplaceAll));
+      repeated(benchmark::RegisterBenchmark("sed/10MB/100000", BenchSed));
+      iterated(benchmark::RegisterBenchmark("FindNext/50MB/near", BenchFindNext,
+                                            FindCase{"near", true, false}));
+      iterated(benchmark::RegisterBenchmark("FindNext/50MB/end", BenchFindNext,
+                                            FindCase{"end", false, false}));
+      iterated(benchmark::RegisterBenchmark("FindNext/50MB/end/afterChange", BenchFindNext,
+                                            FindCase{"end-after-change", false, true}));
+      iterated(benchmark::RegisterBenchmark("grep/50MB", BenchGrep));
+      benchmark::RunSpecifiedBenchmarks();
+      benchmark::Shutdown();
+      PrintSummary();
+    }
+  }
+  std::filesystem::remove_all(folder);
+  return status;
+}

@@ -1,0 +1,154 @@
+#include "find/km_find.h"
+
+#include <algorithm>
+#include <array>
+
+#include "hebrew/km_cnvrt.h"
+
+namespace km_find {
+
+using platform::frDown;
+using platform::frMatchCase;
+using platform::frWholeWord;
+
+namespace {
+
+using Table = std::array<unsigned char, 256>;
+
+constexpr Table MakeFold(bool upper) {
+  Table t{};
+  for (int c = 0; c < 256; ++c)
+    t[c] = static_cast<unsigned char>(upper && c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return t;
+}
+
+// The case fold of the document's code page changes only 'a'..'z'.
+constexpr Table kIdentity = MakeFold(false);
+constexpr Table kUpper = MakeFold(true);
+
+// The byte at `i`; the end of the text reads as the terminating 0 of a C string.
+unsigned char ByteAt(std::string_view text, std::ptrdiff_t i) {
+  return i < static_cast<std::ptrdiff_t>(text.size()) ? static_cast<unsigned char>(text[i]) : 0;
+}
+
+bool IsBreak(std::string_view text, std::ptrdiff_t i) {
+  return km_cnvrt::WordBreakSet.contains(ByteAt(text, i));
+}
+
+// `folded` (already through `fold`) at `at`, the text going through `fold`. The caller makes
+// sure that the whole pattern lies inside the text.
+bool MatchesAt(const unsigned char* text, const std::string& folded, const Table& fold) {
+  for (std::size_t i = 0; i < folded.size(); ++i)
+    if (fold[text[i]] != static_cast<unsigned char>(folded[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool SkipToWordStart(std::string_view text, SearchState& s) {
+  auto move = [&s] {
+    s.position += s.step;
+    --s.remaining;
+  };
+  if (s.step > 0) {
+    while (s.remaining > 0 && !IsBreak(text, s.position)) move();  // leave the word
+    while (s.remaining > 0 && IsBreak(text, s.position)) move();   // cross the gap
+    return true;
+  }
+  if (s.remaining == 0 && IsBreak(text, s.position)) return false;
+  while (s.remaining > 0 && IsBreak(text, s.position)) move();   // the gap, backwards
+  while (s.remaining > 0 && !IsBreak(text, s.position)) move();  // the word, backwards
+  if (IsBreak(text, s.position)) {
+    ++s.position;
+    ++s.remaining;
+  }
+  return true;
+}
+
+std::ptrdiff_t FindInBuffer(std::string_view text, std::ptrdiff_t selStart,
+                            std::ptrdiff_t selLength, std::string_view pattern,
+                            TFindOptions options) {
+  const auto length = static_cast<std::ptrdiff_t>(text.size());
+  const auto patternLength = static_cast<std::ptrdiff_t>(pattern.size());
+  if (length <= 0) return kNotFound;
+  SearchState s;
+  if (options & frDown) {
+    s.step = 1;
+    s.position = selStart + selLength;
+    s.remaining = length - s.position - patternLength;
+    if (s.remaining < 0) return kNotFound;
+  } else {
+    // A selection cannot start beyond the text: so no candidate reaches past its end.
+    s.step = -1;
+    s.position = std::min(selStart, length) - patternLength;
+    s.remaining = s.position;
+  }
+  if (s.position < 0 || s.position > length) return kNotFound;
+
+  const Table& fold = (options & frMatchCase) ? kIdentity : kUpper;
+  std::string folded(pattern);
+  for (char& c : folded) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+
+  if (!(options & frWholeWord) && patternLength > 0) {
+    // Every candidate in turn, the first byte tested before the rest.
+    const auto first = static_cast<unsigned char>(folded[0]);
+    if (s.step > 0) {
+      for (std::ptrdiff_t p = s.position, last = s.position + s.remaining; p <= last; ++p)
+        if (fold[bytes[p]] == first && MatchesAt(bytes + p, folded, fold)) return p;
+    } else {
+      for (std::ptrdiff_t p = s.position; p >= 0; --p)
+        if (fold[bytes[p]] == first && MatchesAt(bytes + p, folded, fold)) return p;
+    }
+    return kNotFound;
+  }
+
+  const bool wholeWord = options & frWholeWord;
+  for (;;) {
+    if (wholeWord && !SkipToWordStart(text, s)) return kNotFound;
+    if (MatchesAt(bytes + s.position, folded, fold) &&
+        (!wholeWord || s.remaining == 0 || IsBreak(text, s.position + patternLength)))
+      return s.position;
+    s.position += s.step;
+    if (--s.remaining < 0) return kNotFound;
+  }
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return kUpper[static_cast<unsigned char>(x)] == kUpper[static_cast<unsigned char>(y)];
+         });
+}
+
+ReplaceAllResult ReplaceAllInBuffer(std::string_view text, std::ptrdiff_t selStart,
+                                    std::ptrdiff_t selLength, std::string_view pattern,
+                                    std::string_view replacement, TFindOptions options) {
+  const auto length = static_cast<std::ptrdiff_t>(text.size());
+  selStart = std::clamp<std::ptrdiff_t>(selStart, 0, length);
+  selLength = std::clamp<std::ptrdiff_t>(selLength, 0, length - selStart);
+  ReplaceAllResult r;
+  std::ptrdiff_t copied = 0;  // the original text is accounted for up to here
+  auto replace = [&](std::ptrdiff_t at, std::ptrdiff_t count) {
+    if (r.count++ == 0)
+      r.begin = at;
+    else
+      r.text.append(text.substr(copied, at - copied));
+    r.text.append(replacement);
+    copied = at + count;
+  };
+  if (SameText(text.substr(selStart, selLength), pattern)) replace(selStart, selLength);
+  if (!pattern.empty()) {
+    // The replace dialog searches downward only.
+    const TFindOptions down = options | frDown;
+    for (std::ptrdiff_t from = selStart + selLength;;) {
+      const std::ptrdiff_t k = FindInBuffer(text.substr(from), 0, 0, pattern, down);
+      if (k == kNotFound) break;
+      replace(from + k, static_cast<std::ptrdiff_t>(pattern.size()));
+      from += k + static_cast<std::ptrdiff_t>(pattern.size());
+    }
+  }
+  r.end = r.count ? copied : 0;
+  return r;
+}
+
+}  // namespace km_find

@@ -1,0 +1,74 @@
+// km_find: searching the editor's text.
+//
+// FindInBuffer, SkipToWordStart and ReplaceAllInBuffer use only the standard library and read
+// a text as bytes; FindInEditor and ReplaceAllInEditor apply them to the editor.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/findoptions.h"
+
+class QByteArray;
+namespace platform {
+class Memo;
+}  // namespace platform
+
+namespace km_find {
+
+using platform::TFindOptions;
+
+inline constexpr std::ptrdiff_t kNotFound = -1;
+
+// Where a scan stands: the current position, how many candidate positions lie beyond it in the
+// direction of search, and that direction (+1 towards the end, -1 towards the start).
+struct SearchState {
+  std::ptrdiff_t position = 0;
+  std::ptrdiff_t remaining = 0;
+  int step = 1;
+};
+
+// Moves `state` to the next word start in its direction, one step and one unit of the remaining
+// count at a time, never beyond the last candidate. False: no word start remains.
+// Past the end of `text` reads as a 0 byte (a word break); nothing beyond it is read.
+bool SkipToWordStart(std::string_view text, SearchState& state);
+
+// The position of the first match of `pattern` from the selection (`selStart`, `selLength`) in
+// the direction of frDown, or kNotFound. Downward the first candidate is the selection's end;
+// upward the last position at which a match ends at the selection's start. Without frMatchCase
+// 'a'..'z' compare as 'A'..'Z'; with frWholeWord a match starts a word and is followed by a word
+// break (or is the last candidate).
+std::ptrdiff_t FindInBuffer(std::string_view text, std::ptrdiff_t selStart,
+                            std::ptrdiff_t selLength, std::string_view pattern,
+                            TFindOptions options);
+
+// Equal length and equal bytes, 'a'..'z' taken as 'A'..'Z'.
+bool SameText(std::string_view a, std::string_view b);
+
+// What Replace all does to a text, worked out on the original bytes in one pass.
+struct ReplaceAllResult {
+  std::ptrdiff_t begin = 0;  // the original range [begin, end) that changes
+  std::ptrdiff_t end = 0;    // (the end is right after the last replaced text)
+  std::string text;          // what takes its place
+  std::size_t count = 0;     // replacements made; 0: the text stays as it is
+};
+
+// The outcome of: replace the selection when SameText says it is `pattern`; then, from right
+// after it, search downward and replace each match, every search starting right after the text
+// just put in. Those searches read only text beyond the last replacement, which is still the
+// original, so the whole loop runs on `text` as it is. An empty pattern finds nothing.
+ReplaceAllResult ReplaceAllInBuffer(std::string_view text, std::ptrdiff_t selStart,
+                                    std::ptrdiff_t selLength, std::string_view pattern,
+                                    std::string_view replacement, TFindOptions options);
+
+// Searches the editor's text from its selection; on a match selects it and scrolls it into view.
+// An empty search text or an empty editor finds nothing. The selection is untouched on failure.
+bool FindInEditor(platform::Memo* memo, const QByteArray& text, TFindOptions options);
+
+// ReplaceAllInBuffer on the editor, placed as one edit that cannot be undone; the caret ends right
+// after the last replacement. Returns the number of replacements (0: nothing changed).
+std::size_t ReplaceAllInEditor(platform::Memo* memo, const QByteArray& findText,
+                               const QByteArray& replaceText, TFindOptions options);
+
+}  // namespace km_find
