@@ -2,6 +2,7 @@
 // The main window: layout, menus, toolbar, status bar, and the command handlers.
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 
@@ -147,8 +148,15 @@ class Tmainform : public QMainWindow {
   void mnu_ReplaceClick();
 
   // Recent files (km_main_recent.cpp).
+  // FRecent[1] to FRecent[8] are mnu_lf1 to mnu_lf8 (FRecent[0] is not used); an item in use is
+  // visible and enabled and holds its path as its data.
+  std::array<QAction*, 9> FRecent{};
   void InitRecentFiles();
   void AddRecentFile(const QString& name);
+  void SetRecentItem(int i, const QString& path);
+  // The paths of the items in use, newest first.
+  QStringList RecentFiles() const;
+  // index 0 to 7: the item mnu_lf<index + 1>.
   void RecentFileClick(int index);
 
   // Settings and the Options menu (km_main_options.cpp).

@@ -216,8 +216,7 @@ void IniFile::WriteString(const std::string& section, const std::string& key,
   Replace(path_, SetKeyInText(text, section, key, value));
 }
 
-void IniFile::WriteInteger(const std::string& section, const std::string& key,
-                           std::int32_t value) {
+void IniFile::WriteInteger(const std::string& section, const std::string& key, std::int32_t value) {
   WriteString(section, key, std::to_string(value));
 }
 
@@ -229,7 +228,7 @@ std::string SetKeyInText(const std::string& text, const std::string& section,
                          const std::string& key, const std::string& value) {
   const std::string nl = text.find("\r\n") != std::string::npos ? "\r\n"
                          : text.find('\n') != std::string::npos ? "\n"
-                                                                 : "\r\n";
+                                                                : "\r\n";
   const std::string entry = key + "=" + value;
   const Found f = Find(text, section, key);
   if (f.key) {

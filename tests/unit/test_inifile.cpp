@@ -123,9 +123,10 @@ TEST(IniText, SettingsPathChoice) {
 
 TEST_F(IniFileTest, ReadsValues) {
   const std::string longValue(2000, 'a');
-  Spit(dir / "k.INI", "[Other]\nName=other\n[KULMO]\nName = \"quoted\" \nEmpty=\nN= $10\nB=2\n"
-                      "Long=" +
-                          longValue + "\n");
+  Spit(dir / "k.INI",
+       "[Other]\nName=other\n[KULMO]\nName = \"quoted\" \nEmpty=\nN= $10\nB=2\n"
+       "Long=" +
+           longValue + "\n");
   const IniFile ini((dir / "k.INI").string());
   EXPECT_TRUE(ini.Exists());
   EXPECT_EQ(ini.ReadString("kulmo", "name", "d"), "quoted");
