@@ -39,7 +39,8 @@ class Recent : public MainForm {
   }
   static QStringList Numbered(const QStringList& paths) {
     QStringList captions;
-    for (int i = 0; i < paths.size(); ++i) captions << QStringLiteral("&%1. ").arg(i + 1) + paths[i];
+    for (int i = 0; i < paths.size(); ++i)
+      captions << QStringLiteral("&%1. ").arg(i + 1) + paths[i];
     return captions;
   }
 };
