@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -16,7 +15,6 @@
 #include "platform/application.h"
 #include "platform/dispatch.h"
 #include "platform/memo.h"
-#include "platform/shell.h"
 #include "util/km_util.h"
 
 Tmainform* mainform = nullptr;
@@ -84,8 +82,7 @@ void Tmainform::FormCreate() {
   FAutoWidth = true;
   mnu_AutoWidth->setChecked(true);
   InitRecentFiles();
-  const QFileInfo exe(platform::ExecutablePath());
-  FIniName = exe.absolutePath() + u'/' + exe.completeBaseName() + QStringLiteral(".INI");
+  FIniName = IniNameForExecutable();
 }
 
 void Tmainform::FormShow() {
@@ -114,6 +111,7 @@ void Tmainform::FormResize() {
 
 bool Tmainform::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) Run(&Tmainform::FormActivate);
+  if (e->type() == QEvent::Move || e->type() == QEvent::Resize) FitOuterSize();
   return QMainWindow::event(e);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The main window: layout, menus, toolbar, status bar, and the command handlers.
+#include <QColor>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -160,8 +161,17 @@ class Tmainform : public QMainWindow {
   void RecentFileClick(int index);
 
   // Settings and the Options menu (km_main_options.cpp).
+  // The settings file of the running executable: beside it, or in the user's configuration
+  // folder when an installed program may not write there.
+  static QString IniNameForExecutable();
+  // FontColor as last read (0x00BBGGRR, or 0x80000000 plus a system-colour index) and the colour
+  // it gave: an unchanged colour is written back as it was read.
+  qint32 FFontColor = qint32(0x80000008);
+  QColor FFontColorShown;
   void LoadSettings();
   void SaveSettings();
+  // Place and size of the window's outer frame, as the settings file holds them.
+  void SetOuterGeometry(const QRect& outer);
   void mnu_optSaveOnExitClick();
   void mnu_optSaveNowClick();
   void mnu_OptEditClick();
@@ -212,6 +222,10 @@ class Tmainform : public QMainWindow {
   QList<ShortcutItem> shortcutItems_;
   QList<QToolButton*> commandButtons_;  // the toolbar's buttons that run commands
   bool toolBarFlat_ = true;
+  // km_main_options.cpp: an outer size set before the window had its frame, applied again once
+  // the frame is known.
+  void FitOuterSize();
+  QSize pendingOuterSize_;
   bool closing_ = false;
 };
 

@@ -167,7 +167,8 @@ TEST_F(Print, PdfNameOffered) {
       {QStringLiteral("/docs/.hidden"), QStringLiteral("/docs/.hidden.pdf")},
       {QStringLiteral("NOTES.TXT"), cwd + QStringLiteral("/NOTES.pdf")},
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::PdfNameFor(c.document), c.pdf) << c.document.toStdString();
+  for (const Case& c : cases)
+    EXPECT_EQ(platform::PdfNameFor(c.document), c.pdf) << c.document.toStdString();
 }
 
 TEST_F(Print, PrintCommandWritesThePdfAndRestoresTheStatus) {
