@@ -111,7 +111,8 @@ void Tmainform::FormResize() {
 
 bool Tmainform::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) Run(&Tmainform::FormActivate);
-  if (e->type() == QEvent::Move || e->type() == QEvent::Resize) FitOuterSize();
+  // The window manager's frame becomes known some time after the window is shown.
+  if (e->type() == QEvent::WindowActivate || e->type() == QEvent::UpdateRequest) FitOuterGeometry();
   return QMainWindow::event(e);
 }
 

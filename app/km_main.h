@@ -222,10 +222,10 @@ class Tmainform : public QMainWindow {
   QList<ShortcutItem> shortcutItems_;
   QList<QToolButton*> commandButtons_;  // the toolbar's buttons that run commands
   bool toolBarFlat_ = true;
-  // km_main_options.cpp: an outer size set before the window had its frame, applied again once
+  // km_main_options.cpp: outer geometry set before the window had its frame, applied again once
   // the frame is known.
-  void FitOuterSize();
-  QSize pendingOuterSize_;
+  void FitOuterGeometry();
+  QRect pendingOuter_;
   bool closing_ = false;
 };
 

@@ -90,21 +90,26 @@ QString Tmainform::IniNameForExecutable() {
 }
 
 void Tmainform::SetOuterGeometry(const QRect& outer) {
-  const QRect frame = frameGeometry();
-  const QSize border = frame.size() - geometry().size();
+  const QSize border = frameGeometry().size() - geometry().size();
   move(outer.topLeft());  // a window's position is its frame's
   resize(outer.size() - border);
-  // Before the window has its frame the border is not known yet.
-  pendingOuterSize_ = border.isNull() ? outer.size() : QSize();
+  // Until the window manager has framed the window, its frame is not known: the window is placed
+  // and sized as if it had none, and set right once the frame is there.
+  pendingOuter_ = border.isNull() ? outer : QRect();
 }
 
-void Tmainform::FitOuterSize() {
-  if (pendingOuterSize_.isEmpty() || windowState() != Qt::WindowNoState) return;
+void Tmainform::FitOuterGeometry() {
+  if (pendingOuter_.isNull()) return;
+  if (windowState() != Qt::WindowNoState) {
+    pendingOuter_ = QRect();
+    return;
+  }
   const QSize border = frameGeometry().size() - geometry().size();
   if (border.isNull()) return;
-  const QSize outer = pendingOuterSize_;
-  pendingOuterSize_ = QSize();
-  resize(outer - border);
+  const QRect outer = pendingOuter_;
+  pendingOuter_ = QRect();
+  move(outer.topLeft());
+  resize(outer.size() - border);
 }
 
 void Tmainform::SaveSettings() {

@@ -44,17 +44,17 @@ TEST_F(Settings, FirstSaveWritesEveryKeyInOrder) {
   form->OpenDocument(doc);
   ASSERT_TRUE(Trigger(form->mnu_optSaveNow));
   const QRect outer = form->frameGeometry();
-  const QByteArray expected = "[KULMO]\r\nViewFullScreen=0\r\nViewLeft=" +
-                              QByteArray::number(outer.x()) +
-                              "\r\nViewTop=" + QByteArray::number(outer.y()) +
-                              "\r\nViewWidth=" + QByteArray::number(outer.width()) +
-                              "\r\nViewHeight=" + QByteArray::number(outer.height()) +
-                              "\r\nFontProp=0\r\nWrapLines=0\r\nAutoWidth=1\r\nFontName=System\r\n"
-                              "FontSize=10\r\nFontColor=-2147483640\r\nFontStyleBold=0\r\n"
-                              "FontStyleItalic=0\r\nFontStyleUnderline=0\r\nFontStyleStrikeOut=0\r\n"
-                              "SaveOnExit=0\r\nToolBarFlat=1\r\nTopMargin=0\r\nBotMargin=0\r\n"
-                              "LineMargin=0\r\nAskSaveOnExit=0\r\nLastFile1=" +
-                              doc.toUtf8() + "\r\n";
+  const QByteArray expected =
+      "[KULMO]\r\nViewFullScreen=0\r\nViewLeft=" + QByteArray::number(outer.x()) +
+      "\r\nViewTop=" + QByteArray::number(outer.y()) +
+      "\r\nViewWidth=" + QByteArray::number(outer.width()) +
+      "\r\nViewHeight=" + QByteArray::number(outer.height()) +
+      "\r\nFontProp=0\r\nWrapLines=0\r\nAutoWidth=1\r\nFontName=System\r\n"
+      "FontSize=10\r\nFontColor=-2147483640\r\nFontStyleBold=0\r\n"
+      "FontStyleItalic=0\r\nFontStyleUnderline=0\r\nFontStyleStrikeOut=0\r\n"
+      "SaveOnExit=0\r\nToolBarFlat=1\r\nTopMargin=0\r\nBotMargin=0\r\n"
+      "LineMargin=0\r\nAskSaveOnExit=0\r\nLastFile1=" +
+      doc.toUtf8() + "\r\n";
   EXPECT_EQ(ReadBytes(ini), expected);
   EXPECT_GE(outer.width(), 500);
 }
@@ -138,8 +138,9 @@ TEST_F(Settings, MaximizedSaveKeepsThePlaceOfAnEarlierSave) {
   ASSERT_TRUE(form->isMaximized());
   form->SaveSettings();
   const QByteArray saved = ReadBytes(ini);
-  EXPECT_TRUE(saved.startsWith("[KULMO]\r\nViewLeft=1\r\nViewTop=2\r\nViewWidth=600\r\n"
-                               "ViewHeight=300\r\nViewFullScreen=1\r\nFontProp=0\r\n"))
+  EXPECT_TRUE(
+      saved.startsWith("[KULMO]\r\nViewLeft=1\r\nViewTop=2\r\nViewWidth=600\r\n"
+                       "ViewHeight=300\r\nViewFullScreen=1\r\nFontProp=0\r\n"))
       << saved.toStdString();
 
   form->showNormal();
@@ -159,10 +160,10 @@ TEST_F(Settings, LoadedValuesAndDefaults) {
     bool bold, italic;
   };
   const Case cases[] = {
-      {"a width under the creation minimum", "[KULMO]\nViewWidth=300\n", 300, 10, windowText,
-       false, false},
-      {"hexadecimal size, system colour", "[kulmo]\nFontSize=0x0C\nFontColor=-2147483640\n", -1,
-       12, windowText, false, false},
+      {"a width under the creation minimum", "[KULMO]\nViewWidth=300\n", 300, 10, windowText, false,
+       false},
+      {"hexadecimal size, system colour", "[kulmo]\nFontSize=0x0C\nFontColor=-2147483640\n", -1, 12,
+       windowText, false, false},
       {"a size that is not a number keeps the size; RGB colour",
        "[KULMO]\nFontSize=abc\nFontColor=255\n", -1, 10, QColor(255, 0, 0), false, false},
       {"the style is cleared before the style keys", "[KULMO]\nFontStyleBold=1\n", -1, 10,
