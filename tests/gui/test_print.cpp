@@ -1,9 +1,11 @@
 // Printing: the lines, places and pages a job draws, its messages, and the print command.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPrinter>
 #include <QRegularExpression>
 
 #include "app/km_main.h"
@@ -152,6 +154,33 @@ TEST_F(Print, ErrorsAreReportedAndTheJobAbandoned) {
   const QString align = QStringLiteral("Printing Error in SetTextAlign");
   EXPECT_EQ(Messages(), (QStringList{QStringLiteral("Printing error: paper jam"),
                                      QStringLiteral("Printing error: no printer"), align, align}));
+}
+
+// Events waiting when a job starts run between its pages (the window repaints), not before.
+TEST_F(Print, EventsRunBetweenPages) {
+  struct Receiver : QObject {
+    bool got = false;
+    bool event(QEvent* e) override {
+      if (e->type() != QEvent::User) return QObject::event(e);
+      got = true;
+      return true;
+    }
+  };
+  for (const int lines : {10, 400}) {
+    Receiver receiver;
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    form->Memo1->SetText(Numbered(lines));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Path(QStringLiteral("job.pdf")));
+    {
+      platform::PrinterSurface surface(printer);
+      km_print::PrintLines(form->Memo1, QStringLiteral("job"), surface);
+    }
+    EXPECT_EQ(receiver.got, lines > 100) << lines << " lines";
+    QCoreApplication::removePostedEvents(&receiver);
+  }
+  EXPECT_TRUE(Messages().isEmpty());
 }
 
 TEST_F(Print, PdfNameOffered) {
