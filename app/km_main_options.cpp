@@ -24,6 +24,7 @@ const std::string kSection = "KULMO";
 constexpr qint32 kSystemColour = qint32(0x80000000);
 constexpr int kWindowText = 8;
 
+// Strings in the file are in the system's 8-bit encoding, as file names are.
 std::string Bytes(const QString& s) { return QFile::encodeName(s).toStdString(); }
 QString Text(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
 
@@ -130,7 +131,7 @@ void Tmainform::SaveSettings() {
     ini.WriteBool(kSection, "WrapLines", mnu_Wrap->isChecked());
     ini.WriteBool(kSection, "AutoWidth", mnu_AutoWidth->isChecked());
     const QFont font = Memo1->font();
-    ini.WriteString(kSection, "FontName", font.family().toStdString());
+    ini.WriteString(kSection, "FontName", Bytes(font.family()));
     ini.WriteInteger(kSection, "FontSize", font.pointSize());
     ini.WriteInteger(kSection, "FontColor",
                      ColourValue(Memo1->TextColor(), FFontColor, FFontColorShown));
@@ -177,7 +178,7 @@ void Tmainform::LoadSettings() {
     FAutoWidth = mnu_AutoWidth->isChecked();
 
     QFont font = Memo1->font();
-    font.setFamily(Text(ini.ReadString(kSection, "FontName", font.family().toStdString())));
+    font.setFamily(Text(ini.ReadString(kSection, "FontName", Bytes(font.family()))));
     font.setPointSize(std::max(1, int(ini.ReadInteger(kSection, "FontSize", font.pointSize()))));
     Memo1->setFont(font);
     FFontColor = ini.ReadInteger(kSection, "FontColor",
