@@ -4,7 +4,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -17,7 +16,6 @@
 #include "platform/dispatch.h"
 #include "platform/finddialog.h"
 #include "platform/memo.h"
-#include "platform/shell.h"
 #include "util/km_util.h"
 
 Tmainform* mainform = nullptr;
@@ -87,8 +85,7 @@ void Tmainform::FormCreate() {
   FAutoWidth = true;
   mnu_AutoWidth->setChecked(true);
   InitRecentFiles();
-  const QFileInfo exe(platform::ExecutablePath());
-  FIniName = exe.absolutePath() + u'/' + exe.completeBaseName() + QStringLiteral(".INI");
+  FIniName = IniNameForExecutable();
 }
 
 void Tmainform::FormShow() {
@@ -117,6 +114,8 @@ void Tmainform::FormResize() {
 
 bool Tmainform::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) Run(&Tmainform::FormActivate);
+  // The window manager's frame becomes known some time after the window is shown.
+  if (e->type() == QEvent::WindowActivate || e->type() == QEvent::UpdateRequest) FitOuterGeometry();
   return QMainWindow::event(e);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The main window: layout, menus, toolbar, status bar, and the command handlers.
+#include <QColor>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 
@@ -153,13 +155,29 @@ class Tmainform : public QMainWindow {
   void dlg_ReplaceReplace();
 
   // Recent files (km_main_recent.cpp).
+  // FRecent[1] to FRecent[8] are mnu_lf1 to mnu_lf8 (FRecent[0] is not used); an item in use is
+  // visible and enabled and holds its path as its data.
+  std::array<QAction*, 9> FRecent{};
   void InitRecentFiles();
   void AddRecentFile(const QString& name);
+  void SetRecentItem(int i, const QString& path);
+  // The paths of the items in use, newest first.
+  QStringList RecentFiles() const;
+  // index 0 to 7: the item mnu_lf<index + 1>.
   void RecentFileClick(int index);
 
   // Settings and the Options menu (km_main_options.cpp).
+  // The settings file of the running executable: beside it, or in the user's configuration
+  // folder when an installed program may not write there.
+  static QString IniNameForExecutable();
+  // FontColor as last read (0x00BBGGRR, or 0x80000000 plus a system-colour index) and the colour
+  // it gave: an unchanged colour is written back as it was read.
+  qint32 FFontColor = qint32(0x80000008);
+  QColor FFontColorShown;
   void LoadSettings();
   void SaveSettings();
+  // Place and size of the window's outer frame, as the settings file holds them.
+  void SetOuterGeometry(const QRect& outer);
   void mnu_optSaveOnExitClick();
   void mnu_optSaveNowClick();
   void mnu_OptEditClick();
@@ -212,6 +230,10 @@ class Tmainform : public QMainWindow {
   QList<ShortcutItem> shortcutItems_;
   QList<QToolButton*> commandButtons_;  // the toolbar's buttons that run commands
   bool toolBarFlat_ = true;
+  // km_main_options.cpp: outer geometry set before the window had its frame, applied again once
+  // the frame is known.
+  void FitOuterGeometry();
+  QRect pendingOuter_;
   bool closing_ = false;
 };
 

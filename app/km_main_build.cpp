@@ -301,6 +301,8 @@ void Tmainform::BuildStatusBar() {
     StatusPanels[i] = panel;
   }
   StatusPanels[0]->setFixedWidth(150);
+  // The status text is cut off in a narrow window rather than holding the window wide.
+  StatusPanels[1]->setMinimumWidth(1);
   StatusBar1->addWidget(StatusPanels[0]);
   StatusBar1->addWidget(StatusPanels[1], 1);
   setStatusBar(StatusBar1);

@@ -1,5 +1,22 @@
-// Printing.
-#include "app/km_main.h"
+// The print command.
+#include <QPrinter>
 
-// Built with its own feature; until then the items are in place and do nothing.
-void Tmainform::mnu_PrintClick() {}
+#include "app/km_main.h"
+#include "app/km_main_p.h"
+#include "platform/printsurface.h"
+#include "print/km_print.h"
+
+using namespace km_main_p;
+
+void Tmainform::mnu_PrintClick() {
+  const QString caption = FFileName.isEmpty() ? QStringLiteral("Kulmo") : FFileName;
+  QPrinter printer(QPrinter::HighResolution);
+  platform::PreparePrinter(printer, caption, platform::PdfNameFor(FFileName));
+  if (!Dlg().ExecutePrint(this, printer)) return;
+  SetStatusText(QStringLiteral("...מדפיס"));
+  {
+    platform::PrinterSurface surface(printer);
+    km_print::PrintLines(Memo1, caption, surface);
+  }
+  SetStatusText(QString());
+}

@@ -154,6 +154,13 @@ bool QtDialogs::ExecuteFont(QWidget* parent, QFont& font) {
 bool QtDialogs::ExecutePrint(QWidget* parent, QPrinter& printer) {
   QPrintDialog dialog(&printer, parent);
   dialog.setLayoutDirection(Qt::RightToLeft);
+  // Every line is always printed: no page range, no selection.
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+#ifdef _WIN32
+  dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+#endif
   return dialog.exec() == QDialog::Accepted;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QPrinter>
 
 namespace testing_support {
 
@@ -69,14 +70,18 @@ bool ScriptedDialogs::ExecuteFont(QWidget*, QFont& font) {
   return answer.has_value();
 }
 
-bool ScriptedDialogs::ExecutePrint(QWidget*, QPrinter&) {
-  shown.append({ShownDialog::Kind::Print});
+bool ScriptedDialogs::ExecutePrint(QWidget*, QPrinter& printer) {
+  shown.append({ShownDialog::Kind::Print, printer.docName(), printer.outputFileName()});
   if (printAnswers.empty()) {
     ADD_FAILURE() << "unexpected print dialog";
     return false;
   }
   const bool answer = printAnswers.front();
   printAnswers.pop_front();
+  if (answer && !printToFile.isEmpty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printToFile);
+  }
   return answer;
 }
 

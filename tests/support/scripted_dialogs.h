@@ -12,8 +12,8 @@ namespace testing_support {
 
 struct ShownDialog {
   enum class Kind { MessageBox, Message, Error, File, Font, Print, Modal } kind;
-  QString text;     // message text, or the file dialog's title
-  QString caption;  // message box caption, or the file dialog's preset name
+  QString text;     // message text, the file dialog's title, or the print job's name
+  QString caption;  // message box caption, the file dialog's preset name, or the PDF file offered
   platform::MsgIcon icon = platform::MsgIcon::None;
   platform::MsgButtons buttons = platform::MsgButtons::Ok;
 };
@@ -28,6 +28,8 @@ class ScriptedDialogs : public platform::Dialogs {
   std::deque<std::optional<QString>> fileAnswers;  // nullopt cancels the dialog
   std::deque<std::optional<QFont>> fontAnswers;
   std::deque<bool> printAnswers;
+  // When set, an accepted print dialog has chosen the PDF printer writing this file.
+  QString printToFile;
   std::deque<int> modalAnswers;
   QList<ShownDialog> shown;
 
