@@ -25,4 +25,9 @@ void GoToTop(platform::Memo* memo) {
                               new QKeyEvent(QEvent::KeyRelease, Qt::Key_Home, Qt::NoModifier));
 }
 
+void DeliverPostedKeys(platform::Memo* memo) {
+  QCoreApplication::sendPostedEvents(memo, QEvent::KeyPress);
+  QCoreApplication::sendPostedEvents(memo, QEvent::KeyRelease);
+}
+
 }  // namespace km_util

@@ -22,4 +22,8 @@ void SendKey(platform::Memo* window, int virtualKey);
 // effect after the calling command.
 void GoToTop(platform::Memo* memo);
 
+// Delivers the keys posted to the editor (GoToTop's Home) now, so that a selection made next
+// is not collapsed by them later.
+void DeliverPostedKeys(platform::Memo* memo);
+
 }  // namespace km_util

@@ -14,9 +14,15 @@
 #include "app/km_main.h"
 #include "app/km_startup.h"
 #include "platform/memo.h"
+#include "tests/support/byte_notation.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace gui_test {
+
+// Bytes in the notation of tests/support/byte_notation.h: {E0} is one byte, ␣ a space.
+inline QByteArray B(const char* notation) {
+  return QByteArray::fromStdString(testing_support::Bytes(notation));
+}
 
 inline void WriteBytes(const QString& path, const QByteArray& bytes) {
   QFile f(path);

@@ -18,11 +18,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "app/km_main.h"
+#include "app/km_param.h"
 #include "platform/dialogs.h"
 #include "platform/memo.h"
+#include "platform/updown.h"
 #include "tests/gui/fixture.h"
 
 namespace {
@@ -141,6 +144,17 @@ TEST_F(MainForm, AFailedSaveInTheQuestionStopsTheCaller) {
   dialogs.messageBoxAnswers = {MsgResult::Cancel};
   EXPECT_FALSE(form->close());
   EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainForm, AnErrorInTheCloseQuestionKeepsTheWindowAndItsText) {
+  form->mnu_AskSaveOnExit->setChecked(true);
+  Type(QStringLiteral("unsaved"));
+  dialogs.messageBoxFails = true;
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->Memo1->Text(), QByteArray("unsaved"));
+  ASSERT_EQ(dialogs.Of(ShownDialog::Kind::Error).size(), 1);
+  EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Error)[0].text, QStringLiteral("the message box failed"));
 }
 
 TEST_F(MainForm, OpenDocumentLoadsNamesAndClearsTheModifiedFlag) {
@@ -316,6 +330,25 @@ TEST_F(MainForm, AnAppendedExtensionThatNamesAFileAsksBeforeOverwriting) {
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Kulmo"));
 }
 
+TEST_F(MainForm, SaveDialogsRefuseANameInAMissingFolder) {
+  const QString missing = Path(QStringLiteral("no such folder/doc.txt"));
+  for (QAction* command : {form->mnu_SaveAs, form->mnu_SaveAscii}) {
+    SCOPED_TRACE(command->objectName().toStdString());
+    dialogs.shown.clear();
+    form->Memo1->SetText("text");
+    form->Memo1->SetModified(true);
+    dialogs.fileAnswers = {missing, std::nullopt};  // refused, then the dialog is cancelled
+    ASSERT_TRUE(Trigger(command));
+    ASSERT_EQ(dialogs.Of(ShownDialog::Kind::Refusal).size(), 1);
+    EXPECT_TRUE(dialogs.Of(ShownDialog::Kind::Refusal)[0].text.contains(
+        Path(QStringLiteral("no such folder"))));
+    EXPECT_TRUE(dialogs.Of(ShownDialog::Kind::Message).isEmpty()) << "no failed write";
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kulmo"));
+    EXPECT_TRUE(form->FFileName.isEmpty());
+    EXPECT_TRUE(form->Memo1->Modified());
+  }
+}
+
 TEST_F(MainForm, SaveUntitledRunsSaveAs) {
   form->Memo1->SetText("x");
   dialogs.fileAnswers = {std::nullopt};
@@ -431,6 +464,33 @@ TEST_F(MainForm, TheEditorFontIsAFixedPitchFaceWithHebrew) {
   const QFontMetrics metrics(form->Memo1->font());
   EXPECT_TRUE(metrics.inFont(QChar(0x05D0)));
   EXPECT_EQ(metrics.horizontalAdvance(QChar(0x05D0)), metrics.horizontalAdvance(QLatin1Char('m')));
+}
+
+TEST_F(MainForm, ACommandLineSelectionInAFileStaysSelectedAndInView) {
+  QByteArray text;  // "line 000" to "line 299", ten bytes a line
+  for (int i = 0; i < 300; ++i)
+    text += "line " + QByteArray::number(i).rightJustified(3, '0') + "\r\n";
+  const QString name = Path(QStringLiteral("long.txt"));
+  WriteBytes(name, text);
+  km_param::ApplyCommandLine({"/sel:2505_3", name.toStdString()});
+  QApplication::processEvents();  // the event loop starts
+  EXPECT_EQ(form->Memo1->SelText(), QByteArray("250"));
+  EXPECT_TRUE(form->Memo1->viewport()->rect().contains(form->Memo1->cursorRect()));
+}
+
+TEST_F(MainForm, RaisedButtonsAreTheCommandButtonsAlone) {
+  auto* arrow = form->udFontSize->findChild<QToolButton*>();
+  auto* extension =
+      form->ToolBar1->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+  ASSERT_NE(arrow, nullptr);
+  ASSERT_NE(extension, nullptr);
+  const QImage flatButton = form->tb_Cut->grab().toImage();
+  const QImage flatArrow = arrow->grab().toImage();
+  const QImage flatExtension = extension->grab().toImage();
+  form->SetToolBarFlat(false);
+  EXPECT_NE(form->tb_Cut->grab().toImage(), flatButton) << "a command button is drawn raised";
+  EXPECT_EQ(arrow->grab().toImage(), flatArrow) << "the up-down arrows keep their look";
+  EXPECT_EQ(extension->grab().toImage(), flatExtension) << "the extension button keeps its look";
 }
 
 }  // namespace
