@@ -24,6 +24,8 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setTabChangesFocus(false);
   setUndoRedoEnabled(true);
+  // From the start every line is drawn in the editor's direction, not in that of its first letter.
+  ApplyTextOption();
 }
 
 void Memo::CheckCapacity(qsizetype newLength) const {

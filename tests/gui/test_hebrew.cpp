@@ -23,8 +23,9 @@ namespace {
 using namespace gui_test;
 using testing_support::ShownDialog;
 
-// What the editor draws of the probe line "MMMMMMMM.": the edge its ink keeps to, and the end
-// of the line where the full stop, last in reading order, is drawn.
+// What the editor draws of the probe line "{E0}MMMMMMM." (a Hebrew letter first, so that a line
+// drawn in the direction of its first letter shows): the edge its ink keeps to, and the end of
+// the line where the full stop, last in reading order, is drawn.
 struct Drawn {
   bool flushRight;
   bool readsRightToLeft;
@@ -45,7 +46,7 @@ std::optional<Drawn> DrawProbe(platform::Memo* memo) {
   const int start = memo->SelStart(), length = memo->SelLength();
   const int cursorWidth = memo->cursorWidth();
   memo->setCursorWidth(0);
-  memo->SetText("MMMMMMMM.");
+  memo->SetText(B("{E0}MMMMMMM."));
   const QImage image = memo->viewport()->grab().toImage();
   memo->setCursorWidth(cursorWidth);
   memo->SetText(text);
@@ -94,6 +95,8 @@ class Hebrew : public MainForm {
     QApplication::sendEvent(form->Memo1, &e);
   }
 };
+
+TEST_F(Hebrew, ANewEditorDrawsLeftToRight) { ExpectDirection(drLeftToRight); }
 
 TEST_F(Hebrew, SetDirectionSetsAlignmentAndReadingOrder) {
   form->Memo1->SetText("text");
