@@ -20,12 +20,12 @@ namespace platform {
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
+  // From the start every line is drawn in the editor's direction, not in that of its first letter.
+  ApplyTextOption();
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setTabChangesFocus(false);
   setUndoRedoEnabled(true);
-  // From the start every line is drawn in the editor's direction, not in that of its first letter.
-  ApplyTextOption();
 }
 
 void Memo::CheckCapacity(qsizetype newLength) const {

@@ -13,6 +13,11 @@ void SetSelection(platform::Memo* memo, int start, int length) {
   memo->SetSelection(start, length);
 }
 
+void DeliverPostedKeys(platform::Memo* memo) {
+  QCoreApplication::sendPostedEvents(memo, QEvent::KeyPress);
+  QCoreApplication::sendPostedEvents(memo, QEvent::KeyRelease);
+}
+
 void SendKey(platform::Memo* window, int virtualKey) {
   window->SendKeyMessage(true, virtualKey, 0);
   window->SendKeyMessage(false, virtualKey, 0);
@@ -23,11 +28,6 @@ void GoToTop(platform::Memo* memo) {
   QCoreApplication::postEvent(memo, new QKeyEvent(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier));
   QCoreApplication::postEvent(memo,
                               new QKeyEvent(QEvent::KeyRelease, Qt::Key_Home, Qt::NoModifier));
-}
-
-void DeliverPostedKeys(platform::Memo* memo) {
-  QCoreApplication::sendPostedEvents(memo, QEvent::KeyPress);
-  QCoreApplication::sendPostedEvents(memo, QEvent::KeyRelease);
 }
 
 }  // namespace km_util

@@ -15,15 +15,15 @@ bool IsRightToLeft(const platform::Memo* memo);
 // line break as two and clamp to the end of the text. Scrolls the caret into view.
 void SetSelection(platform::Memo* memo, int start, int length);
 
+// Delivers the keys posted to the editor (GoToTop's Home) now, so that a selection made next
+// is not collapsed by them later.
+void DeliverPostedKeys(platform::Memo* memo);
+
 // Key down and key up of a virtual key, each with lParam 0, delivered before the call returns.
 void SendKey(platform::Memo* window, int virtualKey);
 
 // Caret to the start of the document, nothing selected; the Home key is posted, so it takes
 // effect after the calling command.
 void GoToTop(platform::Memo* memo);
-
-// Delivers the keys posted to the editor (GoToTop's Home) now, so that a selection made next
-// is not collapsed by them later.
-void DeliverPostedKeys(platform::Memo* memo);
 
 }  // namespace km_util

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include <QAction>
 #include <QApplication>
@@ -82,6 +84,24 @@ class MainForm : public ::testing::Test {
   testing_support::ScriptedDialogs dialogs;  // outlives the form
   QTemporaryDir dir;
   std::unique_ptr<Tmainform> form;
+};
+
+// A table test with a fresh window for each row: TEST_P on Rows<Case> (or Rows<Case, Fixture>).
+template <class Case, class Fixture = MainForm>
+class Rows : public Fixture, public ::testing::WithParamInterface<Case> {};
+
+// Prints a row as its `what`, in test names and failure messages. A test file that declares its
+// rows brings it in with `using gui_test::PrintTo;`, for argument-dependent lookup to find it.
+template <class Case>
+requires requires(const Case& c) { std::string(c.what); }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+// Names the rows of a table after their `what` (letters, digits and underscores only).
+struct RowName {
+  template <class Info>
+  std::string operator()(const Info& info) const {
+    return info.param.what;
+  }
 };
 
 }  // namespace gui_test

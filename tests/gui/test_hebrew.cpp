@@ -21,6 +21,7 @@
 namespace {
 
 using namespace gui_test;
+using gui_test::PrintTo;
 using testing_support::ShownDialog;
 
 // What the editor draws of the probe line "{E0}MMMMMMM." (a Hebrew letter first, so that a line
@@ -117,9 +118,7 @@ struct CtrlShiftCase {
   bool readsRightToLeft;  // afterwards, from left to right
 };
 
-void PrintTo(const CtrlShiftCase& c, std::ostream* os) { *os << c.what; }
-
-class CtrlShift : public Hebrew, public ::testing::WithParamInterface<CtrlShiftCase> {};
+using CtrlShift = Rows<CtrlShiftCase, Hebrew>;
 
 TEST_P(CtrlShift, TheShiftKeysSideSetsTheReadingOrderWithEitherCtrl) {
   const CtrlShiftCase& c = GetParam();
@@ -153,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CtrlShiftCase{"RightShiftThenLeftCtrl", kLeftCtrl, kRightShift, true, true},
                       CtrlShiftCase{"RightCtrlLeftShift", kRightCtrl, kLeftShift, false, false},
                       CtrlShiftCase{"LeftCtrlLeftShift", kLeftCtrl, kLeftShift, false, false}),
-    [](const auto& info) { return std::string(info.param.what); });
+    RowName());
 
 TEST_F(Hebrew, CtrlShiftOfAPersonWaitsForAResizeToAlignAndIgnoresAPairWithAnotherKey) {
   km_heb::SetDirection(form->Memo1, drLeftToRight);
@@ -203,9 +202,7 @@ struct DetectionCase {
   TTextDirection expected;
 };
 
-void PrintTo(const DetectionCase& c, std::ostream* os) { *os << c.what; }
-
-class Detection : public Hebrew, public ::testing::WithParamInterface<DetectionCase> {};
+using Detection = Rows<DetectionCase, Hebrew>;
 
 TEST_P(Detection, DecidesTheDirection) {
   const DetectionCase& c = GetParam();
@@ -233,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(
                       drLeftToRight},
         DetectionCase{"Line50DecidesLine51DoesNot",
                       Lines(49, "a") + kHebrewLine + QByteArray(100, 'a') + "\r\n", drRightToLeft}),
-    [](const auto& info) { return std::string(info.param.what); });
+    RowName());
 
 TEST_F(Hebrew, DetectionSamplesTheDisplayedLinesWhileWrapping) {
   // One long English line that wraps into more than 50 displayed lines, then Hebrew lines.
@@ -249,7 +246,7 @@ TEST_F(Hebrew, DetectionSamplesTheDisplayedLinesWhileWrapping) {
 
 const QByteArray kLongLine = QByteArray("x").repeated(300);
 
-class DosOnOpen : public Hebrew, public ::testing::WithParamInterface<ConversionCase> {};
+using DosOnOpen = Rows<ConversionCase, Hebrew>;
 
 TEST_P(DosOnOpen, IsConvertedAsChosen) {
   const ConversionCase& c = GetParam();
@@ -281,7 +278,7 @@ TEST_F(Hebrew, ATypographicQuoteCountsAsADosLetter) {
   EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Modal).size(), 1);
 }
 
-class Import : public Hebrew, public ::testing::WithParamInterface<ConversionCase> {};
+using Import = Rows<ConversionCase, Hebrew>;
 
 TEST_P(Import, ConvertsTheChosenFile) {
   const ConversionCase& c = GetParam();
@@ -331,9 +328,7 @@ struct ExportCase {
   QByteArray file;
 };
 
-void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.what; }
-
-class Export : public Hebrew, public ::testing::WithParamInterface<ExportCase> {};
+using Export = Rows<ExportCase, Hebrew>;
 
 TEST_P(Export, WritesVisualLinesRightAlignedTo78Columns) {
   const ExportCase& c = GetParam();
@@ -363,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  QByteArray(254, ' ') + B("{80}") + "\r\n"},
                       ExportCase{"HebrewAndLatin", B("abc␣{E0}{E1}"),
                                  QByteArray(72, ' ') + B("{81}{80}␣abc\r\n")}),
-    [](const auto& info) { return std::string(info.param.what); });
+    RowName());
 
 TEST_F(Hebrew, ReverseTwiceRestoresHebrewLines) {
   const QByteArray text = B("{E0}{E1}{E2}␣{E3}{E4}{E5}.\r\n({E6})\r\n");

@@ -34,6 +34,7 @@
 namespace {
 
 using namespace gui_test;
+using gui_test::PrintTo;
 using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::MsgResult;
@@ -81,9 +82,7 @@ struct AskCase {
   bool saved;
 };
 
-void PrintTo(const AskCase& c, std::ostream* os) { *os << c.what; }
-
-class AskSave : public MainForm, public ::testing::WithParamInterface<AskCase> {};
+using AskSave = Rows<AskCase>;
 
 TEST_P(AskSave, AsksAndSavesAsAnswered) {
   const AskCase& c = GetParam();
@@ -133,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                               {QStringLiteral("as.txt")},
                               true,
                               true}),
-    [](const auto& info) { return std::string(info.param.what); });
+    RowName());
 
 TEST_F(MainForm, AFailedSaveInTheQuestionStopsTheCaller) {
   form->mnu_AskSaveOnExit->setChecked(true);
@@ -290,7 +289,7 @@ struct SaveAsCase {
 
 void PrintTo(const SaveAsCase& c, std::ostream* os) { *os << c.chosen; }
 
-class SaveAs : public MainForm, public ::testing::WithParamInterface<SaveAsCase> {};
+using SaveAs = Rows<SaveAsCase>;
 
 TEST_P(SaveAs, AsksForTheExtensionOfANameWithout) {
   const SaveAsCase& c = GetParam();
