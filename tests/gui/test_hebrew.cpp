@@ -75,7 +75,7 @@ std::optional<Drawn> DrawProbe(platform::Memo* memo) {
 // A conversion dialog's answer and what the editor then holds.
 struct ConversionCase {
   int answer;
-  const char* text;  // byte notation; "file" for the file as it was
+  const char* text;  // the converted first line in byte notation; nullptr: the file unconverted
   TTextDirection direction;
 };
 
@@ -115,7 +115,7 @@ struct CtrlShiftCase {
   const char* what;
   quint32 ctrl, shift;
   bool shiftFirst;
-  bool readsRightToLeft;  // afterwards, from left to right
+  bool readsRightToLeft;  // after the pair, which starts from left to right
 };
 
 using CtrlShift = Rows<CtrlShiftCase, Hebrew>;
