@@ -63,11 +63,13 @@ Tmainform::~Tmainform() {
   if (mainform == this) mainform = nullptr;
 }
 
-void Tmainform::Run(void (Tmainform::*handler)()) {
-  platform::Dispatch(this, [this, handler] { (this->*handler)(); });
+bool Tmainform::Run(void (Tmainform::*handler)()) {
+  return platform::Dispatch(this, [this, handler] { (this->*handler)(); });
 }
 
-void Tmainform::Run(const std::function<void()>& handler) { platform::Dispatch(this, handler); }
+bool Tmainform::Run(const std::function<void()>& handler) {
+  return platform::Dispatch(this, handler);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Window handlers
@@ -125,9 +127,10 @@ void Tmainform::showEvent(QShowEvent* e) {
 }
 
 void Tmainform::closeEvent(QCloseEvent* e) {
+  // A question that did not finish keeps the window open: its text may be unsaved.
   bool canClose = true;
-  Run([this, &canClose] { FormCloseQuery(canClose); });
-  if (!canClose) {
+  const bool finished = Run([this, &canClose] { FormCloseQuery(canClose); });
+  if (!finished || !canClose) {
     e->ignore();
     return;
   }

@@ -216,9 +216,9 @@ class Tmainform : public QMainWindow {
   QToolButton* AddButton(const char* name, const QString& hint, int picture,
                          void (Tmainform::*handler)());
   void AddGap(int width);
-  // km_main.cpp
-  void Run(void (Tmainform::*handler)());
-  void Run(const std::function<void()>& handler);
+  // km_main.cpp. Run: a handler through the dispatcher; false when an error ended it.
+  bool Run(void (Tmainform::*handler)());
+  bool Run(const std::function<void()>& handler);
   bool HandleShortcut(QKeyEvent* event);
   // km_main_file.cpp
   bool WriteDocument(const QString& name);

@@ -4,6 +4,7 @@
 #include "app/km_main.h"
 #include "app/km_main_p.h"
 #include "platform/application.h"
+#include "platform/caption.h"
 #include "platform/errors.h"
 #include "platform/memo.h"
 #include "platform/shell.h"
@@ -18,7 +19,7 @@ void Tmainform::SetFileName(const QString& name) {
     setWindowTitle(QStringLiteral("Kulmo"));
     platform::SetAppTitle(QStringLiteral("Kulmo"));
   } else {
-    setWindowTitle(LiteralTitle(name));
+    setWindowTitle(platform::LiteralTitle(name));
     platform::SetAppTitle(LastComponent(name));
   }
 }

@@ -23,13 +23,6 @@ class BusyCursor {
   BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// Qt takes "[*]" in a caption for the modified mark; a path may hold it literally.
-inline QString LiteralTitle(const QString& title) {
-  QString t = title;
-  t.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-  return t;
-}
-
 inline QString LastComponent(const QString& name) {
   return QString::fromStdString(km_filename::LastComponent(name.toStdString()));
 }

@@ -19,7 +19,10 @@ namespace {
 // The arguments after the program's own name.
 std::vector<std::string> ProcessArguments() {
 #ifdef _WIN32
-  std::vector<std::string> args = SplitWindowsCommandLine(GetCommandLineA());
+  // The wide command line, so that a name in any script arrives whole. The split looks only at
+  // ASCII characters, which UTF-8 keeps as they are; the arguments are UTF-8 like elsewhere.
+  const QString line = QString::fromWCharArray(GetCommandLineW());
+  std::vector<std::string> args = SplitWindowsCommandLine(line.toStdString());
   if (!args.empty()) args.erase(args.begin());
   return args;
 #else
@@ -32,8 +35,9 @@ std::vector<std::string> ProcessArguments() {
 
 }  // namespace
 
-void ApplyCommandLine() {
-  const std::vector<std::string> args = ProcessArguments();
+void ApplyCommandLine() { ApplyCommandLine(ProcessArguments()); }
+
+void ApplyCommandLine(const std::vector<std::string>& args) {
   const CommandLine line = ParseArguments(args, [](const std::string& name) {
     return QFileInfo(QString::fromStdString(name)).isFile();
   });
@@ -57,6 +61,8 @@ void ApplyCommandLine() {
         form.mnu_WrapClick();
         break;
       case Step::SetSelection:
+        // The Home that opening the file posted would collapse the selection afterwards.
+        km_util::DeliverPostedKeys(form.Memo1);
         km_util::SetSelection(form.Memo1, line.selStart, line.selLength);
         break;
       case Step::GoToTop:

@@ -73,5 +73,7 @@ std::vector<Step> PlanApplication(const CommandLine& commandLine);
 
 // Reads the process's arguments and acts on the main window. Called once at start-up.
 void ApplyCommandLine();
+// The same with the arguments given (argument 0, the program, excluded), as UTF-8.
+void ApplyCommandLine(const std::vector<std::string>& args);
 
 }  // namespace km_param

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "platform/application.h"
+#include "platform/caption.h"
 #include "platform/dialogs.h"
 
 TAskASCIIForm* AskASCIIForm = nullptr;
@@ -108,7 +109,7 @@ void TAskASCIIForm::closeEvent(QCloseEvent* event) {
 namespace km_ascii {
 
 TConversion AskConversion(TAskASCIIForm* form, const QString& caption) {
-  form->setWindowTitle(caption);
+  form->setWindowTitle(platform::LiteralTitle(caption));
   switch (platform::CurrentDialogs().ExecuteModal(*form)) {
     case TAskASCIIForm::mrOk:
       return cvRightToLeft;

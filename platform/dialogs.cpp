@@ -1,7 +1,10 @@
 #include "platform/dialogs.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -118,6 +121,20 @@ void QtDialogs::ErrorBox(QWidget* parent, const QString& text) {
   box.exec();
 }
 
+QString FileDialogRefusal(const FileDialog& dialog, const QString& path) {
+  const QFileInfo file(path);
+  if (dialog.folderMustExist && !QFileInfo(file.absolutePath()).isDir())
+    return QCoreApplication::translate(
+               "QFileDialog",
+               "%1\nDirectory not found.\nPlease verify the correct directory name was given.")
+        .arg(QDir::toNativeSeparators(file.absolutePath()));
+  if (dialog.fileMustExist && !file.isFile())
+    return QCoreApplication::translate(
+               "QFileDialog", "%1\nFile not found.\nPlease verify the correct file name was given.")
+        .arg(QDir::toNativeSeparators(path));
+  return {};
+}
+
 bool QtDialogs::ExecuteFile(QWidget* parent, FileDialog& dialog) {
   QFileDialog fd(parent);
   fd.setLayoutDirection(Qt::RightToLeft);  // the system's dialogs of a Hebrew desktop
@@ -137,8 +154,18 @@ bool QtDialogs::ExecuteFile(QWidget* parent, FileDialog& dialog) {
   } else if (!dialog.folder.isEmpty()) {
     fd.setDirectory(dialog.folder);
   }
-  if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return false;
-  dialog.fileName = QDir::toNativeSeparators(fd.selectedFiles().constFirst());
+  // A name the dialog must not take is refused with a message, and the dialog opens again.
+  QString chosen;
+  while (true) {
+    if (fd.exec() != QDialog::Accepted || fd.selectedFiles().isEmpty()) return false;
+    chosen = fd.selectedFiles().constFirst();
+    const QString refusal = FileDialogRefusal(dialog, chosen);
+    if (refusal.isEmpty()) break;
+    QMessageBox box(QMessageBox::Warning, fd.windowTitle(), refusal, QMessageBox::Ok, &fd);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+  }
+  dialog.fileName = QDir::toNativeSeparators(chosen);
   dialog.folder = fd.directory().absolutePath();
   return true;
 }

@@ -69,6 +69,11 @@ class QtDialogs : public Dialogs {
   int ExecuteModal(QDialog& dialog) override;
 };
 
+// Why a file dialog does not take `path`, or an empty string when it does: with folderMustExist a
+// name in a folder that does not exist, with fileMustExist a file that does not exist. The file
+// dialogs show the text and stay open.
+QString FileDialogRefusal(const FileDialog& dialog, const QString& path);
+
 // "desc|pattern|..." as Qt name filters whose details are hidden: "*.*" becomes "*.* (*)".
 QStringList NameFilters(const QString& filter);
 

@@ -11,6 +11,7 @@
 #define KULMO_KEYBOARD_XKB 1
 #include <QGuiApplication>
 #include <algorithm>
+#include <functional>
 #include <vector>
 // X11 headers last: their macros (None, Bool, Status, ...) clash with Qt's names.
 #include <X11/XKBlib.h>
@@ -76,6 +77,7 @@ constexpr char kUnknown[] = "00000000";
 
 const QLatin1String kHebrewGroup("Hebrew");
 const QLatin1String kUsEnglishGroup("English (US)");
+const QLatin1String kEnglishPrefix("English");
 
 bool isHebrewGroup(const QString& name) { return name.startsWith(kHebrewGroup); }
 
@@ -86,50 +88,85 @@ Display* qtDisplay() {
   return x11 ? x11->display() : nullptr;
 }
 
-// The names of the keymap's groups by group index (empty for an unnamed group), or nullopt
-// when the keymap cannot be read.
-std::optional<std::vector<QString>> groupNames(Display* dpy) {
+QString atomName(Display* dpy, Atom atom) {
+  QString name;
+  if (atom == None) return name;
+  if (char* text = XGetAtomName(dpy, atom)) {
+    name = QString::fromUtf8(text);
+    XFree(text);
+  }
+  return name;
+}
+
+// The groups of the keymap by group index: the name (empty for an unnamed group) and whether
+// the group holds the layout "us", of any variant.
+struct Group {
+  QString name;
+  bool us = false;
+};
+
+// Marks the groups that the keymap's symbols ("pc+us(intl)+il:2+inet(evdev)") take from "us".
+void markUsGroups(const QString& symbols, std::vector<Group>& groups) {
+  for (const QString& part : symbols.split(u'+')) {
+    const qsizetype colon = part.indexOf(u':');
+    const int index = colon < 0 ? 1 : part.mid(colon + 1).toInt();
+    const QString layout = part.left(colon).section(u'(', 0, 0);
+    if (layout == QLatin1String("us") && index >= 1 && index <= int(groups.size()))
+      groups[index - 1].us = true;
+  }
+}
+
+// nullopt when the keymap cannot be read.
+std::optional<std::vector<Group>> keymapGroups(Display* dpy) {
   XkbDescPtr xkb = XkbAllocKeyboard();
   if (!xkb) return std::nullopt;
-  std::optional<std::vector<QString>> result;
+  std::optional<std::vector<Group>> result;
   if (XkbGetControls(dpy, XkbAllControlsMask, xkb) == Success &&
-      XkbGetNames(dpy, XkbGroupNamesMask, xkb) == Success && xkb->ctrls && xkb->names) {
+      XkbGetNames(dpy, XkbGroupNamesMask | XkbSymbolsNameMask, xkb) == Success && xkb->ctrls &&
+      xkb->names) {
     result.emplace();
     const int count = std::min<int>(xkb->ctrls->num_groups, XkbNumKbdGroups);
-    for (int i = 0; i < count; ++i) {
-      QString name;
-      if (const Atom atom = xkb->names->groups[i]; atom != None) {
-        if (char* text = XGetAtomName(dpy, atom)) {
-          name = QString::fromUtf8(text);
-          XFree(text);
-        }
-      }
-      result->push_back(name);
-    }
+    for (int i = 0; i < count; ++i) result->push_back({atomName(dpy, xkb->names->groups[i])});
+    markUsGroups(atomName(dpy, xkb->names->symbols), *result);
   }
   XkbFreeKeyboard(xkb, 0, True);  // with its names and controls
   return result;
 }
 
+int findGroup(const std::vector<Group>& groups, const std::function<bool(const Group&)>& matches) {
+  const auto it = std::find_if(groups.begin(), groups.end(), matches);
+  return it == groups.end() ? -1 : int(it - groups.begin());
+}
+
+// The English layout: the group "English (US)", else the first whose name starts with
+// "English", else the first that is not Hebrew; -1 when there is none.
+int englishGroup(const std::vector<Group>& groups) {
+  int group = findGroup(groups, [](const Group& g) { return g.name == kUsEnglishGroup; });
+  if (group < 0)
+    group = findGroup(groups, [](const Group& g) { return g.name.startsWith(kEnglishPrefix); });
+  if (group < 0) group = findGroup(groups, [](const Group& g) { return !isHebrewGroup(g.name); });
+  return group;
+}
+
 // The group that holds the layout id, or -1.
-int groupOf(const std::vector<QString>& names, const QString& id) {
-  auto find = [&](auto&& matches) {
-    const auto it = std::find_if(names.begin(), names.end(), matches);
-    return it == names.end() ? -1 : int(it - names.begin());
-  };
+int groupOf(const std::vector<Group>& groups, const QString& id) {
   if (sameId(id, kHebrew)) {
-    const int plain = find([](const QString& n) { return n == kHebrewGroup; });
-    return plain >= 0 ? plain : find(isHebrewGroup);
+    const int plain = findGroup(groups, [](const Group& g) { return g.name == kHebrewGroup; });
+    return plain >= 0 ? plain
+                      : findGroup(groups, [](const Group& g) { return isHebrewGroup(g.name); });
   }
-  if (sameId(id, kUsEnglish)) return find([](const QString& n) { return n == kUsEnglishGroup; });
+  if (sameId(id, kUsEnglish)) return englishGroup(groups);
   return -1;
 }
 
-QString idOf(const QString& groupName) {
-  if (isHebrewGroup(groupName)) return QLatin1String(kHebrew);
-  if (groupName == kUsEnglishGroup) return QLatin1String(kUsEnglish);
+QString idOf(const std::vector<Group>& groups, int group) {
+  if (group < 0 || group >= int(groups.size())) return QLatin1String(kUnknown);
+  const QString& name = groups[group].name;
+  if (isHebrewGroup(name)) return QLatin1String(kHebrew);
+  // What loading US English locks reads back as US English.
+  if (groups[group].us || group == englishGroup(groups)) return QLatin1String(kUsEnglish);
   for (const LanguageGroup& language : kOtherLanguages)
-    if (groupName == QLatin1String(language.name)) return QLatin1String(language.id);
+    if (name == QLatin1String(language.name)) return QLatin1String(language.id);
   return QLatin1String(kUnknown);
 }
 
@@ -138,9 +175,9 @@ QString idOf(const QString& groupName) {
 bool LoadKeyboardLayout(const QString& id) {
   Display* dpy = qtDisplay();
   if (!dpy) return false;
-  const std::optional<std::vector<QString>> names = groupNames(dpy);
-  if (!names) return false;
-  const int group = groupOf(*names, id);
+  const std::optional<std::vector<Group>> groups = keymapGroups(dpy);
+  if (!groups) return false;
+  const int group = groupOf(*groups, id);
   if (group < 0) return false;
   // The server reports the new state to every client that listens for it, Qt's keyboard
   // included, ahead of any key event that follows: typed text uses the new group.
@@ -154,9 +191,9 @@ std::optional<QString> ActiveKeyboardLayoutName() {
   if (!dpy) return std::nullopt;
   XkbStateRec state{};
   if (XkbGetState(dpy, XkbUseCoreKbd, &state) != Success) return std::nullopt;
-  const std::optional<std::vector<QString>> names = groupNames(dpy);
-  if (!names) return std::nullopt;
-  return state.group < names->size() ? idOf((*names)[state.group]) : QLatin1String(kUnknown);
+  const std::optional<std::vector<Group>> groups = keymapGroups(dpy);
+  if (!groups) return std::nullopt;
+  return idOf(*groups, state.group);
 }
 
 #else

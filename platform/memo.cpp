@@ -20,6 +20,8 @@ namespace platform {
 
 Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
   setLineWrapMode(QPlainTextEdit::NoWrap);
+  // From the start every line is drawn in the editor's direction, not in that of its first letter.
+  ApplyTextOption();
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setTabChangesFocus(false);
@@ -287,8 +289,15 @@ void Memo::SetRightToLeftReading(bool rtl) {
 
 namespace {
 
+// The native scan codes of Ctrl and Shift as key events carry them on this platform: the key's
+// side is read from them.
+#ifdef _WIN32
+// Windows scan codes; an extended key (the right Ctrl) has 0x100 added.
+constexpr quint32 kLeftCtrl = 0x1D, kRightCtrl = 0x11D, kLeftShift = 0x2A, kRightShift = 0x36;
+#else
 // X11 keycodes of the evdev keymap.
-constexpr quint32 kX11LeftCtrl = 37, kX11RightCtrl = 105, kX11LeftShift = 50, kX11RightShift = 62;
+constexpr quint32 kLeftCtrl = 37, kRightCtrl = 105, kLeftShift = 50, kRightShift = 62;
+#endif
 
 }  // namespace
 
@@ -300,10 +309,10 @@ void Memo::SendKeyMessage(bool down, int virtualKey, quint32 lParam) {
   Qt::KeyboardModifiers modifiers = Qt::NoModifier;
   if (virtualKey == VK_CONTROL) {
     key = Qt::Key_Control;
-    native = extended ? kX11RightCtrl : kX11LeftCtrl;
+    native = extended ? kRightCtrl : kLeftCtrl;
   } else if (virtualKey == VK_SHIFT) {
     key = Qt::Key_Shift;
-    native = scan == 0x36 ? kX11RightShift : kX11LeftShift;
+    native = scan == 0x36 ? kRightShift : kLeftShift;
   } else if (virtualKey == VK_HOME) {
     key = Qt::Key_Home;
   }
@@ -322,8 +331,7 @@ void Memo::TrackCtrlShift(QKeyEvent* event, bool down) {
     if (down) pairSpoiled_ = true;
     return;
   }
-  const Side side =
-      (native == kX11RightCtrl || native == kX11RightShift) ? Side::Right : Side::Left;
+  const Side side = (native == kRightCtrl || native == kRightShift) ? Side::Right : Side::Left;
   Side& mine = isCtrl ? ctrlDown_ : shiftDown_;
   Side& other = isCtrl ? shiftDown_ : ctrlDown_;
   if (down) {
@@ -333,12 +341,13 @@ void Memo::TrackCtrlShift(QKeyEvent* event, bool down) {
       pairComplete_ = false;
     }
     mine = side;
-    pairComplete_ = other == side;  // both keys down, of one side
+    pairComplete_ = other != Side::None;  // both keys down
     return;
   }
-  // The pair switches the reading order when its first key comes up.
+  // The pair switches the reading order when its first key comes up; the Shift key's side
+  // decides, whichever Ctrl key is held (many keyboards have no right Ctrl).
   if (pairComplete_ && !pairSpoiled_ && mine != Side::None && other != Side::None)
-    SetRightToLeftReading(mine == Side::Right);
+    SetRightToLeftReading(shiftDown_ == Side::Right);
   pairComplete_ = false;
   mine = Side::None;
 }

@@ -83,9 +83,9 @@ class Memo : public QPlainTextEdit {
   void SetTextColor(const QColor& color);
 
   // Direction: alignment (flush left or right) and reading order are two separate states, as in
-  // the platform's edit control. The reading order follows the Ctrl+Shift pairs: the right-hand
-  // pair makes it right to left, the left-hand pair left to right, whether the keys come from a
-  // person or from SendKeyMessage.
+  // the platform's edit control. The reading order follows Ctrl+Shift pressed alone: with the
+  // right Shift it becomes right to left, with the left Shift left to right, whichever Ctrl key
+  // is held and whether the keys come from a person or from SendKeyMessage.
   bool RightAligned() const { return rightAligned_; }
   void SetRightAligned(bool right);
   bool RightToLeftReading() const { return rtlReading_; }

@@ -14,6 +14,11 @@ void SetSelection(platform::Memo* memo, int start, int length) {
   memo->SetSelection(start, length);
 }
 
+void DeliverPostedKeys(platform::Memo* memo) {
+  QCoreApplication::sendPostedEvents(memo, QEvent::KeyPress);
+  QCoreApplication::sendPostedEvents(memo, QEvent::KeyRelease);
+}
+
 void SendKey(platform::Memo* window, int virtualKey) {
   window->SendKeyMessage(true, virtualKey, 0);
   window->SendKeyMessage(false, virtualKey, 0);

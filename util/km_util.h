@@ -18,6 +18,10 @@ bool IsRightToLeft(const platform::Memo* memo);
 // line break as two and clamp to the end of the text. Scrolls the caret into view.
 void SetSelection(platform::Memo* memo, int start, int length);
 
+// Delivers the keys posted to the editor (GoToTop's Home) now, so that a selection made next
+// is not collapsed by them later.
+void DeliverPostedKeys(platform::Memo* memo);
+
 // Key down and key up of a virtual key, each with lParam 0, delivered before the call returns.
 void SendKey(platform::Memo* window, int virtualKey);
 

@@ -11,6 +11,7 @@
 # new window the focus, so e2e_focus sets it explicitly.
 
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 
 for tool in Xvfb xdotool timeout od cmp; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
@@ -31,10 +32,7 @@ e2e_cleanup() {
     kill "$E2E_APP_PID" 2>/dev/null || true
     wait "$E2E_APP_PID" 2>/dev/null || true
   fi
-  if [ -n "$E2E_XVFB_PID" ]; then
-    kill "$E2E_XVFB_PID" 2>/dev/null || true
-    wait "$E2E_XVFB_PID" 2>/dev/null || true
-  fi
+  xvfb_stop
   if [ "$status" -ne 0 ]; then
     for log in app xvfb; do
       if [ -s "$E2E_DIR/$log.log" ]; then
@@ -78,30 +76,10 @@ ln "$E2E_PROGRAM" "$E2E_KULMO" 2>/dev/null || cp "$E2E_PROGRAM" "$E2E_KULMO"
 # Where the program is started; tests put their documents here.
 E2E_WORK="$E2E_DIR/work"
 
-# A private X server on the first free display. Xvfb writes the display number to the
-# descriptor once it accepts connections. `timeout` makes sure it cannot outlive a test that
-# was killed from outside.
+# A private X server on the first free display (tests/support/xvfb.sh).
 e2e_start_xvfb() {
-  local fd number="" waited=0
-  exec {fd}>"$E2E_DIR/display"
-  timeout -k 5 300 Xvfb -displayfd "$fd" -noreset -nolisten tcp -screen 0 1280x1024x24 \
-    >"$E2E_DIR/xvfb.log" 2>&1 &
-  E2E_XVFB_PID=$!
-  exec {fd}>&-
-  while [ "$waited" -lt $((E2E_TIMEOUT * 10)) ]; do
-    number=$(head -n 1 "$E2E_DIR/display" 2>/dev/null || true)
-    case "$number" in
-      [0-9]*) break ;;
-    esac
-    kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb ended before it accepted connections"
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-  case "$number" in
-    [0-9]*) ;;
-    *) e2e_fail "Xvfb did not report a display within ${E2E_TIMEOUT} s" ;;
-  esac
-  export DISPLAY=":$number"
+  xvfb_start "$E2E_DIR/xvfb.log" "$E2E_TIMEOUT" 300 || e2e_fail "$XVFB_ERROR"
+  E2E_XVFB_PID=$XVFB_PID
 }
 e2e_start_xvfb
 

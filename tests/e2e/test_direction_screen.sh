@@ -2,19 +2,21 @@
 # Windows-1255 Hebrew document is drawn flush right and read right to left (the full stop that
 # ends "אבג." stands at the left of the word), an English one flush left and read left to right.
 #
-# Then the reading order is switched as a person does it, with Ctrl+Shift on the real keyboard:
-# the left-hand pair in the Hebrew document, the right-hand pair in the English one. The keys
+# Then the reading order is switched as a person does it, with Ctrl+Shift on the real keyboard;
+# the Shift key's side decides, whichever Ctrl is held: right Ctrl with left Shift in the Hebrew
+# document, left Ctrl with right Shift (a keyboard without a right Ctrl) in the English one. The keys
 # change the reading order only (the stop moves, the text stays where it was); the next resize
 # of the window sets the alignment from the reading order. A resize without the keys keeps the
 # direction.
 source "$(dirname "$0")/lib.sh" "$@"
 source "$(dirname "$0")/lib_screen.sh"
 
-# Presses Ctrl+Shift with the keys of one side: Ctrl down, Shift down, Shift up, Ctrl up.
+# Presses Ctrl+Shift with the Ctrl and the Shift of the given sides (L or R): Ctrl down, Shift
+# down, Shift up, Ctrl up.
 ctrl_shift() {
-  local side=$1
-  xdotool keydown --delay 50 "Control_$side" keydown --delay 50 "Shift_$side" \
-    keyup --delay 50 "Shift_$side" keyup --delay 50 "Control_$side"
+  local ctrl=$1 shift=$2
+  xdotool keydown --delay 50 "Control_$ctrl" keydown --delay 50 "Shift_$shift" \
+    keyup --delay 50 "Shift_$shift" keyup --delay 50 "Control_$ctrl"
 }
 
 # Resizes the window and waits until the X server reports the new size.
@@ -60,13 +62,13 @@ resize_window "$win" 620 300
 screen_expect "resized: the Hebrew document still flush right, read right to left" \
   right_to_left_resized "$win"
 
-ctrl_shift L
-screen_expect "left Ctrl+Shift: the Hebrew document read left to right, still aligned right" \
+ctrl_shift R L
+screen_expect "right Ctrl, left Shift: the Hebrew document read left to right, still aligned right" \
   right_aligned_ltr "$win"
 
 old_view_r=$VIEW_R
 resize_window "$win" 560 300
-screen_expect "left Ctrl+Shift, resized: the Hebrew document flush left, read left to right" \
+screen_expect "left Shift, resized: the Hebrew document flush left, read left to right" \
   left_to_right_resized "$win"
 
 e2e_focus "$win"
@@ -85,13 +87,13 @@ e2e_focus "$win"
 
 screen_expect "the English document flush left, read left to right" left_to_right "$win"
 
-ctrl_shift R
-screen_expect "right Ctrl+Shift: the English document read right to left, still aligned left" \
+ctrl_shift L R
+screen_expect "left Ctrl, right Shift: the English document read right to left, still aligned left" \
   left_aligned_rtl "$win"
 
 old_view_r=$VIEW_R
 resize_window "$win" 600 300
-screen_expect "right Ctrl+Shift, resized: the English document flush right, read right to left" \
+screen_expect "right Shift, resized: the English document flush right, read right to left" \
   right_to_left_resized "$win"
 
 e2e_focus "$win"

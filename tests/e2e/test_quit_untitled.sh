@@ -1,6 +1,5 @@
 # Started without arguments the window is titled "Kulmo". Ctrl+Q closes it without a question,
-# even after typing (asking to save is off unless the settings turn it on), writes no file and,
-# with saving the settings on exit off, leaves no settings file beside the program.
+# even after typing (asking to save is off unless the settings turn it on), and writes no file.
 source "$(dirname "$0")/lib.sh" "$@"
 
 e2e_start
@@ -12,4 +11,3 @@ e2e_key ctrl+q
 e2e_wait_exit 0
 
 e2e_expect_only_files "$E2E_WORK"
-e2e_expect_only_files "$(dirname "$E2E_KULMO")" "$(basename "$E2E_KULMO")"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include <QAction>
 #include <QApplication>
@@ -14,9 +16,15 @@
 #include "app/km_main.h"
 #include "app/km_startup.h"
 #include "platform/memo.h"
+#include "tests/support/byte_notation.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace gui_test {
+
+// Bytes in the notation of tests/support/byte_notation.h: {E0} is one byte, ␣ a space.
+inline QByteArray B(const char* notation) {
+  return QByteArray::fromStdString(testing_support::Bytes(notation));
+}
 
 inline void WriteBytes(const QString& path, const QByteArray& bytes) {
   QFile f(path);
@@ -76,6 +84,24 @@ class MainForm : public ::testing::Test {
   testing_support::ScriptedDialogs dialogs;  // outlives the form
   QTemporaryDir dir;
   std::unique_ptr<Tmainform> form;
+};
+
+// A table test with a fresh window for each row: TEST_P on Rows<Case> (or Rows<Case, Fixture>).
+template <class Case, class Fixture = MainForm>
+class Rows : public Fixture, public ::testing::WithParamInterface<Case> {};
+
+// Prints a row as its `what`, in test names and failure messages. A test file that declares its
+// rows brings it in with `using gui_test::PrintTo;`, for argument-dependent lookup to find it.
+template <class Case>
+requires requires(const Case& c) { std::string(c.what); }
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+// Names the rows of a table after their `what` (letters, digits and underscores only).
+struct RowName {
+  template <class Info>
+  std::string operator()(const Info& info) const {
+    return info.param.what;
+  }
 };
 
 }  // namespace gui_test

@@ -1,9 +1,17 @@
 // Direction, DOS Hebrew import and export, and the language detection on open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
+
 #include <QDialog>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QWindow>
 
 #include "hebrew/km_ascii.h"
 #include "hebrew/km_heb.h"
@@ -13,40 +21,70 @@
 namespace {
 
 using namespace gui_test;
+using gui_test::PrintTo;
 using testing_support::ShownDialog;
 
-// Bytes from the notation of the conversion tables: {E0} is one byte, ␣ a space.
-QByteArray B(const char* notation) {
-  QByteArray out;
-  const QByteArray in(notation);
-  for (qsizetype i = 0; i < in.size(); ++i) {
-    if (in[i] == '{') {
-      out += static_cast<char>(in.mid(i + 1, 2).toInt(nullptr, 16));
-      i += 3;
-    } else if (in.mid(i, 3) == "\xE2\x90\xA3") {  // ␣
-      out += ' ';
-      i += 2;
-    } else {
-      out += in[i];
-    }
-  }
-  return out;
+// What the editor draws of the probe line "{E0}MMMMMMM." (a Hebrew letter first, so that a line
+// drawn in the direction of its first letter shows): the edge its ink keeps to, and the end of
+// the line where the full stop, last in reading order, is drawn.
+struct Drawn {
+  bool flushRight;
+  bool readsRightToLeft;
+  bool operator==(const Drawn&) const = default;
+};
+
+void PrintTo(const Drawn& d, std::ostream* os) {
+  *os << (d.flushRight ? "flush right" : "flush left") << ", "
+      << (d.readsRightToLeft ? "read right to left" : "read left to right");
+}
+
+Drawn Expected(TTextDirection d) { return {d == drRightToLeft, d == drRightToLeft}; }
+
+// Draws the probe in the editor and puts its text, modified flag and selection back.
+std::optional<Drawn> DrawProbe(platform::Memo* memo) {
+  const QByteArray text = memo->Text();
+  const bool modified = memo->Modified();
+  const int start = memo->SelStart(), length = memo->SelLength();
+  const int cursorWidth = memo->cursorWidth();
+  memo->setCursorWidth(0);
+  memo->SetText(B("{E0}MMMMMMM."));
+  const QImage image = memo->viewport()->grab().toImage();
+  memo->setCursorWidth(cursorWidth);
+  memo->SetText(text);
+  memo->SetModified(modified);
+  memo->SetSelection(start, length);
+
+  const int background = qGray(image.pixel(image.width() / 2, image.height() - 1));
+  auto ink = [&](int x, int y) { return std::abs(qGray(image.pixel(x, y)) - background) > 80; };
+  // The height of the ink in the two outermost ink columns at one end of the line.
+  auto endHeight = [&](int from, int step) {
+    int top = image.height(), bottom = -1;
+    for (int x = from; x != from + 2 * step; x += step)
+      for (int y = 0; y < image.height(); ++y)
+        if (ink(x, y)) top = std::min(top, y), bottom = std::max(bottom, y);
+    return bottom - top + 1;
+  };
+  int left = image.width(), right = -1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (ink(x, y)) left = std::min(left, x), right = std::max(right, x);
+  if (right - left < 20) return std::nullopt;  // nothing drawn
+  return Drawn{image.width() - 1 - right < left, endHeight(left, 1) < endHeight(right, -1)};
 }
 
 // A conversion dialog's answer and what the editor then holds.
 struct ConversionCase {
   int answer;
-  QByteArray text;
+  const char* text;  // the converted first line in byte notation; nullptr: the file unconverted
   TTextDirection direction;
 };
 
+void PrintTo(const ConversionCase& c, std::ostream* os) { *os << "answer " << c.answer; }
+
 class Hebrew : public MainForm {
  protected:
-  TTextDirection Direction() const { return km_heb::CurrentDirection(form->Memo1); }
-  void ExpectDirection(TTextDirection d) {
-    EXPECT_EQ(Direction(), d);
-    EXPECT_EQ(form->Memo1->RightAligned(), d == drRightToLeft);
-  }
+  // What a person sees of the direction: the alignment and reading order drawn.
+  void ExpectDirection(TTextDirection d) { EXPECT_EQ(DrawProbe(form->Memo1), Expected(d)); }
   QString Open(const QByteArray& bytes, const QString& name = QStringLiteral("doc.txt")) {
     const QString path = Path(name);
     WriteBytes(path, bytes);
@@ -59,23 +97,70 @@ class Hebrew : public MainForm {
   }
 };
 
+TEST_F(Hebrew, ANewEditorDrawsLeftToRight) { ExpectDirection(drLeftToRight); }
+
 TEST_F(Hebrew, SetDirectionSetsAlignmentAndReadingOrder) {
+  form->Memo1->SetText("text");
   for (const TTextDirection d : {drRightToLeft, drLeftToRight, drLeftToRight, drRightToLeft}) {
     km_heb::SetDirection(form->Memo1, d);
     ExpectDirection(d);
   }
+  EXPECT_EQ(form->Memo1->Text(), QByteArray("text"));
 }
 
-TEST_F(Hebrew, CtrlShiftPairsOfAPersonSwitchOnlyTheReadingOrder) {
-  constexpr quint32 kLeftCtrl = 37, kRightCtrl = 105, kLeftShift = 50, kRightShift = 62;
-  km_heb::SetDirection(form->Memo1, drLeftToRight);
+// X11 key codes of the evdev keymap, as Qt reports them.
+constexpr quint32 kLeftCtrl = 37, kRightCtrl = 105, kLeftShift = 50, kRightShift = 62;
 
-  SendKey(QEvent::KeyPress, Qt::Key_Control, kRightCtrl);
+struct CtrlShiftCase {
+  const char* what;
+  quint32 ctrl, shift;
+  bool shiftFirst;
+  bool readsRightToLeft;  // after the pair, which starts from left to right
+};
+
+using CtrlShift = Rows<CtrlShiftCase, Hebrew>;
+
+TEST_P(CtrlShift, TheShiftKeysSideSetsTheReadingOrderWithEitherCtrl) {
+  const CtrlShiftCase& c = GetParam();
+  km_heb::SetDirection(form->Memo1, drLeftToRight);
+  const Qt::KeyboardModifiers both = Qt::ControlModifier | Qt::ShiftModifier;
+  if (c.shiftFirst) {
+    SendKey(QEvent::KeyPress, Qt::Key_Shift, c.shift);
+    SendKey(QEvent::KeyPress, Qt::Key_Control, c.ctrl, Qt::ShiftModifier);
+  } else {
+    SendKey(QEvent::KeyPress, Qt::Key_Control, c.ctrl);
+    SendKey(QEvent::KeyPress, Qt::Key_Shift, c.shift, Qt::ControlModifier);
+  }
+  SendKey(QEvent::KeyRelease, Qt::Key_Shift, c.shift, both);
+  SendKey(QEvent::KeyRelease, Qt::Key_Control, c.ctrl, Qt::ControlModifier);
+  EXPECT_EQ(DrawProbe(form->Memo1), (Drawn{false, c.readsRightToLeft}))
+      << "the reading order switches, the alignment lags behind";
+
+  // Back with the other Shift key.
+  const quint32 other = c.shift == kRightShift ? kLeftShift : kRightShift;
+  SendKey(QEvent::KeyPress, Qt::Key_Control, c.ctrl);
+  SendKey(QEvent::KeyPress, Qt::Key_Shift, other, Qt::ControlModifier);
+  SendKey(QEvent::KeyRelease, Qt::Key_Control, c.ctrl, both);
+  SendKey(QEvent::KeyRelease, Qt::Key_Shift, other, Qt::ShiftModifier);
+  EXPECT_EQ(DrawProbe(form->Memo1), (Drawn{false, other == kRightShift}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, CtrlShift,
+    ::testing::Values(CtrlShiftCase{"RightCtrlRightShift", kRightCtrl, kRightShift, false, true},
+                      CtrlShiftCase{"LeftCtrlRightShift", kLeftCtrl, kRightShift, false, true},
+                      CtrlShiftCase{"RightShiftThenLeftCtrl", kLeftCtrl, kRightShift, true, true},
+                      CtrlShiftCase{"RightCtrlLeftShift", kRightCtrl, kLeftShift, false, false},
+                      CtrlShiftCase{"LeftCtrlLeftShift", kLeftCtrl, kLeftShift, false, false}),
+    RowName());
+
+TEST_F(Hebrew, CtrlShiftOfAPersonWaitsForAResizeToAlignAndIgnoresAPairWithAnotherKey) {
+  km_heb::SetDirection(form->Memo1, drLeftToRight);
+  SendKey(QEvent::KeyPress, Qt::Key_Control, kLeftCtrl);
   SendKey(QEvent::KeyPress, Qt::Key_Shift, kRightShift, Qt::ControlModifier);
   SendKey(QEvent::KeyRelease, Qt::Key_Shift, kRightShift, Qt::ControlModifier | Qt::ShiftModifier);
-  SendKey(QEvent::KeyRelease, Qt::Key_Control, kRightCtrl, Qt::ControlModifier);
-  EXPECT_TRUE(km_util::IsRightToLeft(form->Memo1));
-  EXPECT_FALSE(form->Memo1->RightAligned()) << "the alignment lags behind";
+  SendKey(QEvent::KeyRelease, Qt::Key_Control, kLeftCtrl, Qt::ControlModifier);
+  EXPECT_EQ(DrawProbe(form->Memo1), (Drawn{false, true}));
 
   // The next resize sets the alignment from the reading order.
   form->resize(form->width() + 10, form->height());
@@ -88,67 +173,64 @@ TEST_F(Hebrew, CtrlShiftPairsOfAPersonSwitchOnlyTheReadingOrder) {
   SendKey(QEvent::KeyPress, Qt::Key_Left, 113, Qt::ControlModifier | Qt::ShiftModifier);
   SendKey(QEvent::KeyRelease, Qt::Key_Shift, kLeftShift, Qt::ControlModifier | Qt::ShiftModifier);
   SendKey(QEvent::KeyRelease, Qt::Key_Control, kLeftCtrl, Qt::ControlModifier);
-  EXPECT_TRUE(km_util::IsRightToLeft(form->Memo1));
-
-  // Mixed sides are not a pair either; the left-hand pair is.
-  SendKey(QEvent::KeyPress, Qt::Key_Control, kRightCtrl);
-  SendKey(QEvent::KeyPress, Qt::Key_Shift, kLeftShift, Qt::ControlModifier);
-  SendKey(QEvent::KeyRelease, Qt::Key_Shift, kLeftShift, Qt::ControlModifier | Qt::ShiftModifier);
-  SendKey(QEvent::KeyRelease, Qt::Key_Control, kRightCtrl, Qt::ControlModifier);
-  EXPECT_TRUE(km_util::IsRightToLeft(form->Memo1));
-  SendKey(QEvent::KeyPress, Qt::Key_Shift, kLeftShift);
-  SendKey(QEvent::KeyPress, Qt::Key_Control, kLeftCtrl, Qt::ShiftModifier);
-  SendKey(QEvent::KeyRelease, Qt::Key_Control, kLeftCtrl, Qt::ControlModifier | Qt::ShiftModifier);
-  SendKey(QEvent::KeyRelease, Qt::Key_Shift, kLeftShift, Qt::ShiftModifier);
-  EXPECT_FALSE(km_util::IsRightToLeft(form->Memo1));
+  ExpectDirection(drRightToLeft);
 }
 
 TEST_F(Hebrew, DirectionCommandsPutTheCaretAtTheStartOfItsLine) {
   form->Memo1->SetText("abc\r\ndef");
-  for (void (Tmainform::*command)() :
-       {&Tmainform::mnu_EditHebClick, &Tmainform::mnu_EditHebClick, &Tmainform::mnu_EditEngClick}) {
+  for (QAction* command : {form->mnu_EditHeb, form->mnu_EditHeb, form->mnu_EditEng}) {
     form->Memo1->SetSelection(7, 0);
-    (form.get()->*command)();
+    ASSERT_TRUE(Trigger(command));
     EXPECT_EQ(form->Memo1->SelStart(), 5);
     EXPECT_EQ(form->Memo1->Text(), QByteArray("abc\r\ndef"));
   }
   ExpectDirection(drLeftToRight);
-  form->mnu_EditHebClick();
+  ASSERT_TRUE(Trigger(form->mnu_EditHeb));
   form->resize(form->width(), form->height() + 20);
   QApplication::processEvents();
   ExpectDirection(drRightToLeft);
 }
 
-TEST_F(Hebrew, DetectionDecidesTheDirection) {
-  struct Case {
-    const char* what;
-    QByteArray text;
-    TTextDirection expected;
-  };
-  QByteArray fiftyEnglish;
-  for (int i = 0; i < 50; ++i) fiftyEnglish += "English line\r\n";
-  const Case cases[] = {
-      {"empty", "", drRightToLeft},
-      {"digits and punctuation", "123, 456!\r\n", drRightToLeft},
-      {"5 Latin", "abcde", drLeftToRight},
-      {"2 Latin, 2 Hebrew", B("ab{E0}{E1}"), drRightToLeft},
-      {"2 Latin, 1 Hebrew", B("ab{E0}"), drLeftToRight},
-      {"equal DOS and Windows letters", B("{80}{E0}abc"), drLeftToRight},
-      {"Hebrew from line 51 on",
-       fiftyEnglish + B("{E0}{E1}{E2}{E3}{E4}{E5}{E6}{E7}{E8}{E9}{EA}{EB}{EC}{ED}{EE}{EF}"),
-       drLeftToRight},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (const TTextDirection start : {drRightToLeft, drLeftToRight}) {
-      km_heb::SetDirection(form->Memo1, start);
-      Open(c.text);
-      ExpectDirection(c.expected);
-      EXPECT_FALSE(form->Memo1->Modified());
-    }
+QByteArray Lines(int count, const char* line) { return (B(line) + "\r\n").repeated(count); }
+
+// 60 Windows Hebrew letters: more than the Latin letters of 50 lines of "a".
+const QByteArray kHebrewLine = B("{E0}").repeated(60) + "\r\n";
+
+struct DetectionCase {
+  const char* what;
+  QByteArray text;
+  TTextDirection expected;
+};
+
+using Detection = Rows<DetectionCase, Hebrew>;
+
+TEST_P(Detection, DecidesTheDirection) {
+  const DetectionCase& c = GetParam();
+  for (const TTextDirection start : {drRightToLeft, drLeftToRight}) {
+    SCOPED_TRACE(start == drRightToLeft ? "from right to left" : "from left to right");
+    km_heb::SetDirection(form->Memo1, start);
+    Open(c.text);
+    ExpectDirection(c.expected);
+    EXPECT_FALSE(form->Memo1->Modified());
   }
   EXPECT_TRUE(dialogs.shown.isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, Detection,
+    ::testing::Values(
+        DetectionCase{"Empty", "", drRightToLeft},
+        DetectionCase{"DigitsAndPunctuation", "123, 456!\r\n", drRightToLeft},
+        DetectionCase{"FiveLatin", "abcde", drLeftToRight},
+        DetectionCase{"TwoLatinTwoHebrew", B("ab{E0}{E1}"), drRightToLeft},
+        DetectionCase{"TwoLatinOneHebrew", B("ab{E0}"), drLeftToRight},
+        DetectionCase{"EqualDosAndWindowsLetters", B("{80}{E0}abc"), drLeftToRight},
+        // The sample is the first 50 lines: line 51 never counts, line 50 always does.
+        DetectionCase{"HebrewFromLine51On", Lines(50, "a") + kHebrewLine + kHebrewLine,
+                      drLeftToRight},
+        DetectionCase{"Line50DecidesLine51DoesNot",
+                      Lines(49, "a") + kHebrewLine + QByteArray(100, 'a') + "\r\n", drRightToLeft}),
+    RowName());
 
 TEST_F(Hebrew, DetectionSamplesTheDisplayedLinesWhileWrapping) {
   // One long English line that wraps into more than 50 displayed lines, then Hebrew lines.
@@ -162,31 +244,33 @@ TEST_F(Hebrew, DetectionSamplesTheDisplayedLinesWhileWrapping) {
   ExpectDirection(drLeftToRight);
 }
 
-TEST_F(Hebrew, DosHebrewOnOpenIsConvertedAsChosen) {
-  QByteArray longLine = QByteArray("x").repeated(300);
-  const QByteArray file = B("␣␣␣.{82}{81}{80}\r\n") + longLine;
-  const ConversionCase cases[] = {
-      {TAskASCIIForm::mrOk, B("{E0}{E1}{E2}.␣␣␣\r\n") + longLine.left(255) + "\r\n", drRightToLeft},
-      {TAskASCIIForm::mrYes, B("␣␣␣.{E0}{E1}{E2}\r\n") + longLine.left(255) + "\r\n",
-       drLeftToRight},
-      {TAskASCIIForm::mrAbort, file, drLeftToRight},  // as it was before the open
-      {TAskASCIIForm::mrCancel, file, drLeftToRight},
-  };
-  for (const ConversionCase& c : cases) {
-    SCOPED_TRACE(c.answer);
-    km_heb::SetDirection(form->Memo1, drLeftToRight);
-    dialogs.shown.clear();
-    dialogs.modalAnswers = {c.answer};
-    const QString path = Open(file, QStringLiteral("dos file.txt"));
-    ASSERT_EQ(dialogs.shown.size(), 1);
-    EXPECT_EQ(dialogs.shown[0].kind, ShownDialog::Kind::Modal);
-    EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("dos file.txt")) << "the bare file name";
-    EXPECT_EQ(form->Memo1->Text(), c.text);
-    ExpectDirection(c.direction);
-    EXPECT_FALSE(form->Memo1->Modified());
-    EXPECT_EQ(form->windowTitle(), path);
-  }
+const QByteArray kLongLine = QByteArray("x").repeated(300);
+
+using DosOnOpen = Rows<ConversionCase, Hebrew>;
+
+TEST_P(DosOnOpen, IsConvertedAsChosen) {
+  const ConversionCase& c = GetParam();
+  const QByteArray file = B("␣␣␣.{82}{81}{80}\r\n") + kLongLine;
+  km_heb::SetDirection(form->Memo1, drLeftToRight);
+  dialogs.modalAnswers = {c.answer};
+  const QString path = Open(file, QStringLiteral("dos file.txt"));
+  ASSERT_EQ(dialogs.shown.size(), 1);
+  EXPECT_EQ(dialogs.shown[0].kind, ShownDialog::Kind::Modal);
+  EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("dos file.txt")) << "the bare file name";
+  const QByteArray expected = c.text ? B(c.text) + kLongLine.left(255) + "\r\n" : file;
+  EXPECT_EQ(form->Memo1->Text(), expected);
+  EXPECT_FALSE(form->Memo1->Modified());
+  EXPECT_EQ(form->windowTitle(), path);
+  ExpectDirection(c.direction);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, DosOnOpen,
+    ::testing::Values(ConversionCase{TAskASCIIForm::mrOk, "{E0}{E1}{E2}.␣␣␣\r\n", drRightToLeft},
+                      ConversionCase{TAskASCIIForm::mrYes, "␣␣␣.{E0}{E1}{E2}\r\n", drLeftToRight},
+                      // Unconverted; the direction as it was before the open.
+                      ConversionCase{TAskASCIIForm::mrAbort, nullptr, drLeftToRight},
+                      ConversionCase{TAskASCIIForm::mrCancel, nullptr, drLeftToRight}));
 
 TEST_F(Hebrew, ATypographicQuoteCountsAsADosLetter) {
   dialogs.modalAnswers = {TAskASCIIForm::mrAbort};
@@ -194,40 +278,40 @@ TEST_F(Hebrew, ATypographicQuoteCountsAsADosLetter) {
   EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Modal).size(), 1);
 }
 
-TEST_F(Hebrew, ImportConvertsTheChosenFile) {
+using Import = Rows<ConversionCase, Hebrew>;
+
+TEST_P(Import, ConvertsTheChosenFile) {
+  const ConversionCase& c = GetParam();
   const QString path = Path(QStringLiteral("visual.h"));
-  const QByteArray longLine = QByteArray("y").repeated(300);
-  WriteBytes(path, B("␣␣␣.{82}{81}{80}\n") + longLine);
-  const ConversionCase cases[] = {
-      {TAskASCIIForm::mrOk, B("{E0}{E1}{E2}.␣␣␣\r\n") + longLine.left(255) + "\r\n", drRightToLeft},
-      {TAskASCIIForm::mrYes, B("␣␣␣.{E0}{E1}{E2}\r\n") + longLine.left(255) + "\r\n",
-       drLeftToRight},
-      {TAskASCIIForm::mrAbort, B("␣␣␣.{82}{81}{80}\r\n") + longLine + "\r\n", drLeftToRight},
-  };
-  for (const ConversionCase& c : cases) {
-    SCOPED_TRACE(c.answer);
-    km_heb::SetDirection(form->Memo1, drLeftToRight);
-    dialogs.shown.clear();
-    dialogs.fileAnswers = {path};
-    dialogs.modalAnswers = {c.answer};
-    form->mnu_LoadAsciiClick();
-    ASSERT_EQ(dialogs.Of(ShownDialog::Kind::Modal).size(), 1);
-    EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Modal)[0].text, path) << "the full path";
-    EXPECT_EQ(dialogs.Of(ShownDialog::Kind::File)[0].text, QStringLiteral("טען קובץ ASCII"));
-    EXPECT_EQ(form->Memo1->Text(), c.text);
-    ExpectDirection(c.direction);
-    EXPECT_TRUE(form->Memo1->Modified());
-    EXPECT_EQ(form->FFileName, path);
-    EXPECT_EQ(form->Memo1->SelStart(), 0);
-  }
+  WriteBytes(path, B("␣␣␣.{82}{81}{80}\n") + kLongLine);
+  km_heb::SetDirection(form->Memo1, drLeftToRight);
+  dialogs.fileAnswers = {path};
+  dialogs.modalAnswers = {c.answer};
+  ASSERT_TRUE(Trigger(form->mnu_LoadAscii));
+  ASSERT_EQ(dialogs.Of(ShownDialog::Kind::Modal).size(), 1);
+  EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Modal)[0].text, path) << "the full path";
+  EXPECT_EQ(dialogs.Of(ShownDialog::Kind::File)[0].text, QStringLiteral("טען קובץ ASCII"));
+  const QByteArray expected = c.text ? B(c.text) + kLongLine.left(255) + "\r\n"
+                                     : B("␣␣␣.{82}{81}{80}\r\n") + kLongLine + "\r\n";
+  EXPECT_EQ(form->Memo1->Text(), expected);
+  EXPECT_TRUE(form->Memo1->Modified());
+  EXPECT_EQ(form->FFileName, path);
+  EXPECT_EQ(form->Memo1->SelStart(), 0);
+  ExpectDirection(c.direction);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, Import,
+    ::testing::Values(ConversionCase{TAskASCIIForm::mrOk, "{E0}{E1}{E2}.␣␣␣\r\n", drRightToLeft},
+                      ConversionCase{TAskASCIIForm::mrYes, "␣␣␣.{E0}{E1}{E2}\r\n", drLeftToRight},
+                      ConversionCase{TAskASCIIForm::mrAbort, nullptr, drLeftToRight}));
 
 TEST_F(Hebrew, AFailedImportReportsItsOwnErrorAndLeavesTheDocument) {
   const QString current = Open("current text");
   km_heb::SetDirection(form->Memo1, drLeftToRight);
   dialogs.fileAnswers = {Path(QStringLiteral("gone.h"))};
   dialogs.modalAnswers = {TAskASCIIForm::mrOk};
-  form->mnu_LoadAscii->trigger();  // the menu runs it through the dispatcher
+  ASSERT_TRUE(Trigger(form->mnu_LoadAscii));
   const auto errors = dialogs.Of(ShownDialog::Kind::Error);
   ASSERT_EQ(errors.size(), 1);
   QFile missing(Path(QStringLiteral("gone.h")));
@@ -238,50 +322,53 @@ TEST_F(Hebrew, AFailedImportReportsItsOwnErrorAndLeavesTheDocument) {
   ExpectDirection(drLeftToRight);
 }
 
-TEST_F(Hebrew, ExportWritesVisualLinesRightAlignedTo78Columns) {
-  struct Case {
-    const char* what;
-    QByteArray document;
-    QByteArray file;
-  };
-  const QByteArray l77 = QByteArray("a").repeated(77), l78 = QByteArray("b").repeated(78);
-  const QByteArray l300 = B("{E0}") + QByteArray(" ").repeated(299);
-  QByteArray first255reversed = QByteArray(" ").repeated(254) + B("{80}");
-  const Case cases[] = {
-      {"empty document", "", ""},
-      {"empty line", "\r\nx", QByteArray(78, ' ') + "\r\n" + QByteArray(77, ' ') + "x\r\n"},
-      {"77 characters", l77, " " + l77 + "\r\n"},
-      {"78 characters", l78, l78 + "\r\n"},
-      {"more than 255", l300, first255reversed + "\r\n"},
-      {"Hebrew and Latin", B("abc␣{E0}{E1}"), QByteArray(72, ' ') + B("{81}{80}␣abc\r\n")},
-  };
+struct ExportCase {
+  const char* what;
+  QByteArray document;
+  QByteArray file;
+};
+
+using Export = Rows<ExportCase, Hebrew>;
+
+TEST_P(Export, WritesVisualLinesRightAlignedTo78Columns) {
+  const ExportCase& c = GetParam();
   const QString out = Path(QStringLiteral("out.asc"));
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    form->Memo1->SetText(c.document);
-    form->SetFileName(QStringLiteral("name.txt"));
-    form->Memo1->SetModified(false);
-    km_heb::SetDirection(form->Memo1, drRightToLeft);
-    form->Memo1->SetSelection(1, 0);
-    dialogs.fileAnswers = {out};
-    form->mnu_SaveAsciiClick();
-    EXPECT_EQ(ReadBytes(out), c.file);
-    EXPECT_EQ(form->Memo1->Text(), c.document);
-    EXPECT_EQ(form->FFileName, QStringLiteral("name.txt"));
-    EXPECT_FALSE(form->Memo1->Modified());
-    ExpectDirection(drRightToLeft);
-  }
+  form->Memo1->SetText(c.document);
+  form->SetFileName(QStringLiteral("name.txt"));
+  form->Memo1->SetModified(false);
+  km_heb::SetDirection(form->Memo1, drRightToLeft);
+  form->Memo1->SetSelection(1, 0);
+  dialogs.fileAnswers = {out};
+  ASSERT_TRUE(Trigger(form->mnu_SaveAscii));
+  EXPECT_EQ(ReadBytes(out), c.file);
+  EXPECT_EQ(form->Memo1->Text(), c.document);
+  EXPECT_EQ(form->FFileName, QStringLiteral("name.txt"));
+  EXPECT_FALSE(form->Memo1->Modified());
+  ExpectDirection(drRightToLeft);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, Export,
+    ::testing::Values(ExportCase{"EmptyDocument", "", ""},
+                      ExportCase{"EmptyLine", "\r\nx",
+                                 QByteArray(78, ' ') + "\r\n" + QByteArray(77, ' ') + "x\r\n"},
+                      ExportCase{"Line77", QByteArray(77, 'a'), " " + QByteArray(77, 'a') + "\r\n"},
+                      ExportCase{"Line78", QByteArray(78, 'b'), QByteArray(78, 'b') + "\r\n"},
+                      ExportCase{"LongerThan255", B("{E0}") + QByteArray(299, ' '),
+                                 QByteArray(254, ' ') + B("{80}") + "\r\n"},
+                      ExportCase{"HebrewAndLatin", B("abc␣{E0}{E1}"),
+                                 QByteArray(72, ' ') + B("{81}{80}␣abc\r\n")}),
+    RowName());
 
 TEST_F(Hebrew, ReverseTwiceRestoresHebrewLines) {
   const QByteArray text = B("{E0}{E1}{E2}␣{E3}{E4}{E5}.\r\n({E6})\r\n");
   form->Memo1->SetText(text);
   form->Memo1->SetModified(false);
   km_heb::SetDirection(form->Memo1, drLeftToRight);
-  form->mnu_HebReverseClick();
+  ASSERT_TRUE(Trigger(form->mnu_HebReverse));
   EXPECT_EQ(form->Memo1->Text(), B(".{E5}{E4}{E3}␣{E2}{E1}{E0}\r\n({E6})\r\n"));
   EXPECT_TRUE(form->Memo1->Modified());
-  form->mnu_HebReverseClick();
+  ASSERT_TRUE(Trigger(form->mnu_HebReverse));
   EXPECT_EQ(form->Memo1->Text(), text);
   ExpectDirection(drLeftToRight);
 }
@@ -291,7 +378,7 @@ TEST_F(Hebrew, WithWordWrapEachDisplayedPartIsALine) {
   form->Memo1->SetText(QByteArray("word ").repeated(200));
   const int displayed = form->Memo1->LineCount();
   ASSERT_GT(displayed, 1);
-  form->mnu_HebReverseClick();
+  ASSERT_TRUE(Trigger(form->mnu_HebReverse));
   form->Memo1->SetWordWrap(false);
   EXPECT_EQ(form->Memo1->LineCount(), displayed);
 }
@@ -310,6 +397,15 @@ TEST(AskConversion, ResultMapping) {
     EXPECT_EQ(km_ascii::AskConversion(&form, QStringLiteral("caption")), c.conversion) << c.result;
   }
   EXPECT_EQ(form.windowTitle(), QStringLiteral("caption"));
+}
+
+TEST(AskConversion, TheCaptionShowsAFileNameAsItIs) {
+  testing_support::ScriptedDialogs dialogs;
+  TAskASCIIForm form;
+  form.winId();  // the title the window system shows
+  dialogs.modalAnswers = {TAskASCIIForm::mrAbort};
+  km_ascii::AskConversion(&form, QStringLiteral("notes[*] [*][*].txt"));
+  EXPECT_EQ(form.windowHandle()->title(), QStringLiteral("notes[*] [*][*].txt"));
 }
 
 TEST(AskConversion, KeysAndButtonsOfTheDialog) {

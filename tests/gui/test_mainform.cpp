@@ -5,30 +5,37 @@
 #include <unistd.h>
 
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QThread>
+#include <QToolBar>
 #include <QToolButton>
 
 #include "app/km_main.h"
+#include "app/km_param.h"
 #include "platform/dialogs.h"
 #include "platform/finddialog.h"
 #include "platform/memo.h"
+#include "platform/updown.h"
 #include "tests/gui/fixture.h"
 
 namespace {
 
 using namespace gui_test;
+using gui_test::PrintTo;
 using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::MsgResult;
@@ -67,65 +74,66 @@ class Unwritable {
   bool immutable_ = false;
 };
 
-TEST_F(MainForm, AskSaveChanges) {
-  struct Case {
-    const char* what;
-    bool option, modified, titled;
-    std::deque<MsgResult> answers;
-    std::deque<std::optional<QString>> saveAs;
-    bool goOn;
-    bool saved;
-  };
-  const Case cases[] = {
-      {"option off", false, true, true, {}, {}, true, false},
-      {"not modified", true, false, true, {}, {}, true, false},
-      {"cancel", true, true, true, {MsgResult::Cancel}, {}, false, false},
-      {"no", true, true, true, {MsgResult::No}, {}, true, false},
-      {"yes saves", true, true, true, {MsgResult::Yes}, {}, true, true},
-      {"yes, untitled, save as cancelled",
-       true,
-       true,
-       false,
-       {MsgResult::Yes},
-       {std::nullopt},
-       false,
-       false},
-      {"yes, untitled, saved as",
-       true,
-       true,
-       false,
-       {MsgResult::Yes},
-       {QStringLiteral("as.txt")},
-       true,
-       true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    dialogs.shown.clear();
-    const QString name = Path(QStringLiteral("doc.txt"));
-    WriteBytes(name, "old");
-    form->SetFileName(c.titled ? name : QString());
-    form->Memo1->SetText("new");
-    form->Memo1->SetModified(c.modified);
-    form->mnu_AskSaveOnExit->setChecked(c.option);
-    dialogs.messageBoxAnswers = c.answers;
-    for (const auto& a : c.saveAs)
-      dialogs.fileAnswers.push_back(a ? std::optional(Path(*a)) : std::nullopt);
+struct AskCase {
+  const char* what;
+  bool option, modified, titled;
+  std::deque<MsgResult> answers;
+  std::deque<std::optional<QString>> saveAs;
+  bool goOn;
+  bool saved;
+};
 
-    EXPECT_EQ(AskSaveChanges(), c.goOn);
-    const auto boxes = dialogs.Of(ShownDialog::Kind::MessageBox);
-    ASSERT_EQ(boxes.size(), c.answers.size());
-    if (!boxes.isEmpty()) {
-      EXPECT_EQ(boxes[0].text, kAskSave);
-      EXPECT_EQ(boxes[0].caption, c.titled ? name : QString());
-      EXPECT_EQ(boxes[0].icon, MsgIcon::Question);
-      EXPECT_EQ(boxes[0].buttons, MsgButtons::YesNoCancel);
-    }
-    const QString target = c.titled ? name : Path(QStringLiteral("as.txt"));
-    EXPECT_EQ(ReadBytes(target) == "new", c.saved);
-    QFile::remove(Path(QStringLiteral("as.txt")));
+using AskSave = Rows<AskCase>;
+
+TEST_P(AskSave, AsksAndSavesAsAnswered) {
+  const AskCase& c = GetParam();
+  const QString name = Path(QStringLiteral("doc.txt"));
+  WriteBytes(name, "old");
+  form->SetFileName(c.titled ? name : QString());
+  form->Memo1->SetText("new");
+  form->Memo1->SetModified(c.modified);
+  form->mnu_AskSaveOnExit->setChecked(c.option);
+  dialogs.messageBoxAnswers = c.answers;
+  for (const auto& a : c.saveAs)
+    dialogs.fileAnswers.push_back(a ? std::optional(Path(*a)) : std::nullopt);
+
+  EXPECT_EQ(AskSaveChanges(), c.goOn);
+  const auto boxes = dialogs.Of(ShownDialog::Kind::MessageBox);
+  ASSERT_EQ(boxes.size(), c.answers.size());
+  if (!boxes.isEmpty()) {
+    EXPECT_EQ(boxes[0].text, kAskSave);
+    EXPECT_EQ(boxes[0].caption, c.titled ? name : QString());
+    EXPECT_EQ(boxes[0].icon, MsgIcon::Question);
+    EXPECT_EQ(boxes[0].buttons, MsgButtons::YesNoCancel);
   }
+  const QString target = c.titled ? name : Path(QStringLiteral("as.txt"));
+  EXPECT_EQ(ReadBytes(target) == "new", c.saved);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, AskSave,
+    ::testing::Values(AskCase{"OptionOff", false, true, true, {}, {}, true, false},
+                      AskCase{"NotModified", true, false, true, {}, {}, true, false},
+                      AskCase{"Cancel", true, true, true, {MsgResult::Cancel}, {}, false, false},
+                      AskCase{"No", true, true, true, {MsgResult::No}, {}, true, false},
+                      AskCase{"YesSaves", true, true, true, {MsgResult::Yes}, {}, true, true},
+                      AskCase{"YesUntitledSaveAsCancelled",
+                              true,
+                              true,
+                              false,
+                              {MsgResult::Yes},
+                              {std::nullopt},
+                              false,
+                              false},
+                      AskCase{"YesUntitledSavedAs",
+                              true,
+                              true,
+                              false,
+                              {MsgResult::Yes},
+                              {QStringLiteral("as.txt")},
+                              true,
+                              true}),
+    RowName());
 
 TEST_F(MainForm, AFailedSaveInTheQuestionStopsTheCaller) {
   form->mnu_AskSaveOnExit->setChecked(true);
@@ -134,7 +142,7 @@ TEST_F(MainForm, AFailedSaveInTheQuestionStopsTheCaller) {
   form->Memo1->SetModified(true);
 
   dialogs.messageBoxAnswers = {MsgResult::Yes};
-  form->mnu_FileNewClick();
+  ASSERT_TRUE(Trigger(form->mnu_FileNew));
   EXPECT_EQ(form->Memo1->Text(), QByteArray("keep me")) << "New went on after a failed save";
   ASSERT_EQ(dialogs.Of(ShownDialog::Kind::Message).size(), 1);
   EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Message)[0].text, kSaveFailed + u'\r' + form->FFileName);
@@ -142,6 +150,17 @@ TEST_F(MainForm, AFailedSaveInTheQuestionStopsTheCaller) {
   dialogs.messageBoxAnswers = {MsgResult::Cancel};
   EXPECT_FALSE(form->close());
   EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainForm, AnErrorInTheCloseQuestionKeepsTheWindowAndItsText) {
+  form->mnu_AskSaveOnExit->setChecked(true);
+  Type(QStringLiteral("unsaved"));
+  dialogs.messageBoxFails = true;
+  EXPECT_FALSE(form->close());
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->Memo1->Text(), QByteArray("unsaved"));
+  ASSERT_EQ(dialogs.Of(ShownDialog::Kind::Error).size(), 1);
+  EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Error)[0].text, QStringLiteral("the message box failed"));
 }
 
 TEST_F(MainForm, OpenDocumentLoadsNamesAndClearsTheModifiedFlag) {
@@ -158,7 +177,7 @@ TEST_F(MainForm, OpenDocumentLoadsNamesAndClearsTheModifiedFlag) {
   EXPECT_EQ(form->Memo1->SelStart(), 0);
 
   // Every byte, NUL included, goes back to disk.
-  form->mnu_FileSaveClick();
+  ASSERT_TRUE(Trigger(form->mnu_FileSave));
   EXPECT_EQ(ReadBytes(name), QByteArray("one\r\ntwo\0three\r\n", 16));
 
   const QString empty = Path(QStringLiteral("empty.txt"));
@@ -169,32 +188,27 @@ TEST_F(MainForm, OpenDocumentLoadsNamesAndClearsTheModifiedFlag) {
   EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 
-TEST_F(MainForm, OpenDocumentFailuresKeepTheCurrentDocument) {
+class OpenFailure : public MainForm, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OpenFailure, KeepsTheCurrentDocument) {
   const QString current = Path(QStringLiteral("current.txt"));
   WriteBytes(current, "current");
   form->OpenDocument(current);
-
-  struct Case {
-    QString name;
-    QString message;
-  };
   QDir(dir.path()).mkdir(QStringLiteral("folder"));
-  const Case cases[] = {
-      {Path(QStringLiteral("missing.txt")),
-       Path(QStringLiteral("missing.txt")) + u'\r' + kCannotOpen},
-      {Path(QStringLiteral("folder")), Path(QStringLiteral("folder")) + u'\r' + kCannotOpen},
-  };
-  for (const Case& c : cases) {
-    dialogs.shown.clear();
-    form->OpenDocument(c.name);
-    ASSERT_EQ(dialogs.shown.size(), 1) << c.name.toStdString();
-    EXPECT_EQ(dialogs.shown[0].kind, ShownDialog::Kind::Message);
-    EXPECT_EQ(dialogs.shown[0].text, c.message);
-    EXPECT_EQ(form->Memo1->Text(), QByteArray("current"));
-    EXPECT_EQ(form->FFileName, current);
-    EXPECT_EQ(form->windowTitle(), current);
-  }
+
+  const QString name = Path(QString::fromLatin1(GetParam()));
+  form->OpenDocument(name);
+  ASSERT_EQ(dialogs.shown.size(), 1);
+  EXPECT_EQ(dialogs.shown[0].kind, ShownDialog::Kind::Message);
+  EXPECT_EQ(dialogs.shown[0].text, name + u'\r' + kCannotOpen);
+  EXPECT_EQ(form->Memo1->Text(), QByteArray("current"));
+  EXPECT_EQ(form->FFileName, current);
+  EXPECT_EQ(form->windowTitle(), current);
 }
+
+// A name that nothing has, and a folder.
+INSTANTIATE_TEST_SUITE_P(Names, OpenFailure, ::testing::Values("missing", "folder"),
+                         [](const auto& info) { return std::string(info.param); });
 
 class TooLarge : public MainForm {
  protected:
@@ -265,62 +279,86 @@ TEST_F(TooLarge, WordPadOnThePathGetsTheNameAsOneArgument) {
   EXPECT_EQ(ReadBytes(record), big.toUtf8());
 }
 
-TEST_F(MainForm, SaveAsAndTheExtensionQuestion) {
-  const QString extQuestion = QStringLiteral("שם הקובץ שנתת אינו כולל סיומת.") + u'\r' +
-                              QStringLiteral("האם להוסיף לו את הסיומת TXT?");
-  struct Case {
-    QString chosen;
-    std::deque<MsgResult> answers;
-    QString written;
-  };
-  const Case cases[] = {
-      {QStringLiteral("a.txt"), {}, QStringLiteral("a.txt")},
-      {QStringLiteral("notes"), {MsgResult::Yes}, QStringLiteral("notes.TXT")},
-      {QStringLiteral("plain"), {MsgResult::No}, QStringLiteral("plain")},
-      {QStringLiteral("dot."), {}, QStringLiteral("dot.")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.chosen.toStdString());
-    dialogs.shown.clear();
-    form->Memo1->SetText("text");
-    form->Memo1->SetModified(true);
-    dialogs.fileAnswers = {Path(c.chosen)};
-    dialogs.messageBoxAnswers = c.answers;
-    form->mnu_SaveAsClick();
-    const auto boxes = dialogs.Of(ShownDialog::Kind::MessageBox);
-    ASSERT_EQ(boxes.size(), c.answers.size());
-    if (!boxes.isEmpty()) {
-      EXPECT_EQ(boxes[0].text, Path(c.chosen) + u'\r' + extQuestion);
-      EXPECT_EQ(boxes[0].caption, QStringLiteral("הוספת סיומת"));
-      EXPECT_EQ(boxes[0].buttons, MsgButtons::YesNo);
-    }
-    EXPECT_EQ(ReadBytes(Path(c.written)), QByteArray("text"));
-    EXPECT_EQ(form->windowTitle(), Path(c.written));
-    EXPECT_FALSE(form->Memo1->Modified());
+const QString kExtensionQuestion = QStringLiteral("שם הקובץ שנתת אינו כולל סיומת.") + u'\r' +
+                                   QStringLiteral("האם להוסיף לו את הסיומת TXT?");
+
+struct SaveAsCase {
+  const char* chosen;
+  std::deque<MsgResult> answers;
+  const char* written;
+};
+
+void PrintTo(const SaveAsCase& c, std::ostream* os) { *os << c.chosen; }
+
+using SaveAs = Rows<SaveAsCase>;
+
+TEST_P(SaveAs, AsksForTheExtensionOfANameWithout) {
+  const SaveAsCase& c = GetParam();
+  const QString chosen = Path(QString::fromLatin1(c.chosen));
+  form->Memo1->SetText("text");
+  form->Memo1->SetModified(true);
+  dialogs.fileAnswers = {chosen};
+  dialogs.messageBoxAnswers = c.answers;
+  ASSERT_TRUE(Trigger(form->mnu_SaveAs));
+  const auto boxes = dialogs.Of(ShownDialog::Kind::MessageBox);
+  ASSERT_EQ(boxes.size(), c.answers.size());
+  if (!boxes.isEmpty()) {
+    EXPECT_EQ(boxes[0].text, chosen + u'\r' + kExtensionQuestion);
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("הוספת סיומת"));
+    EXPECT_EQ(boxes[0].buttons, MsgButtons::YesNo);
   }
-  // The dialog opens on the document's own name.
+  const QString written = Path(QString::fromLatin1(c.written));
+  EXPECT_EQ(ReadBytes(written), QByteArray("text"));
+  EXPECT_EQ(form->windowTitle(), written);
+  EXPECT_FALSE(form->Memo1->Modified());
+  // The dialog opens on the document's own name next time.
   dialogs.shown.clear();
   dialogs.fileAnswers = {std::nullopt};
-  form->mnu_SaveAsClick();
-  EXPECT_EQ(dialogs.Of(ShownDialog::Kind::File)[0].caption, Path(QStringLiteral("dot.")));
+  ASSERT_TRUE(Trigger(form->mnu_SaveAs));
+  EXPECT_EQ(dialogs.Of(ShownDialog::Kind::File)[0].caption, written);
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveAs,
+                         ::testing::Values(SaveAsCase{"a.txt", {}, "a.txt"},
+                                           SaveAsCase{"notes", {MsgResult::Yes}, "notes.TXT"},
+                                           SaveAsCase{"plain", {MsgResult::No}, "plain"},
+                                           SaveAsCase{"dot.", {}, "dot."}));
 
 TEST_F(MainForm, AnAppendedExtensionThatNamesAFileAsksBeforeOverwriting) {
   WriteBytes(Path(QStringLiteral("notes.TXT")), "precious");
   form->Memo1->SetText("text");
   dialogs.fileAnswers = {Path(QStringLiteral("notes"))};
   dialogs.messageBoxAnswers = {MsgResult::Yes, MsgResult::No};
-  form->mnu_SaveAsClick();
+  ASSERT_TRUE(Trigger(form->mnu_SaveAs));
   EXPECT_EQ(dialogs.Of(ShownDialog::Kind::MessageBox).size(), 2);
   EXPECT_EQ(ReadBytes(Path(QStringLiteral("notes.TXT"))), QByteArray("precious"));
   EXPECT_FALSE(QFile::exists(Path(QStringLiteral("notes"))));
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Kulmo"));
 }
 
+TEST_F(MainForm, SaveDialogsRefuseANameInAMissingFolder) {
+  const QString missing = Path(QStringLiteral("no such folder/doc.txt"));
+  for (QAction* command : {form->mnu_SaveAs, form->mnu_SaveAscii}) {
+    SCOPED_TRACE(command->objectName().toStdString());
+    dialogs.shown.clear();
+    form->Memo1->SetText("text");
+    form->Memo1->SetModified(true);
+    dialogs.fileAnswers = {missing, std::nullopt};  // refused, then the dialog is cancelled
+    ASSERT_TRUE(Trigger(command));
+    ASSERT_EQ(dialogs.Of(ShownDialog::Kind::Refusal).size(), 1);
+    EXPECT_TRUE(dialogs.Of(ShownDialog::Kind::Refusal)[0].text.contains(
+        Path(QStringLiteral("no such folder"))));
+    EXPECT_TRUE(dialogs.Of(ShownDialog::Kind::Message).isEmpty()) << "no failed write";
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Kulmo"));
+    EXPECT_TRUE(form->FFileName.isEmpty());
+    EXPECT_TRUE(form->Memo1->Modified());
+  }
+}
+
 TEST_F(MainForm, SaveUntitledRunsSaveAs) {
   form->Memo1->SetText("x");
   dialogs.fileAnswers = {std::nullopt};
-  form->mnu_FileSaveClick();
+  ASSERT_TRUE(Trigger(form->mnu_FileSave));
   EXPECT_EQ(dialogs.Of(ShownDialog::Kind::File).size(), 1);
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Kulmo"));
 }
@@ -334,7 +372,7 @@ TEST_F(MainForm, AFailedSaveReportsAndKeepsTheOldFileWhole) {
   Unwritable lock(name);
   if (!lock.Works()) GTEST_SKIP() << "cannot make a file unwritable for root here";
 
-  form->mnu_FileSaveClick();
+  ASSERT_TRUE(Trigger(form->mnu_FileSave));
   ASSERT_EQ(dialogs.Of(ShownDialog::Kind::Message).size(), 1);
   EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Message)[0].text, kSaveFailed + u'\r' + name);
   EXPECT_TRUE(form->Memo1->Modified());
@@ -343,7 +381,7 @@ TEST_F(MainForm, AFailedSaveReportsAndKeepsTheOldFileWhole) {
   // Save As into it: the message, and the window still takes the name.
   form->SetFileName(QString());
   dialogs.fileAnswers = {name};
-  form->mnu_SaveAsClick();
+  ASSERT_TRUE(Trigger(form->mnu_SaveAs));
   EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Message).size(), 2);
   EXPECT_EQ(form->windowTitle(), name);
   EXPECT_TRUE(form->Memo1->Modified());
@@ -359,7 +397,7 @@ TEST_F(MainForm, SaveInAFolderThatIsNotWritableWritesInPlace) {
   if (!lock.Works()) GTEST_SKIP() << "cannot make a folder unwritable for root here";
   form->OpenDocument(name);
   form->Memo1->SetText("new");
-  form->mnu_FileSaveClick();
+  ASSERT_TRUE(Trigger(form->mnu_FileSave));
   EXPECT_TRUE(dialogs.shown.isEmpty());
   EXPECT_EQ(ReadBytes(name), QByteArray("new"));
 }
@@ -368,7 +406,7 @@ TEST_F(MainForm, NewKeepsNothingButTheWindow) {
   const QString name = Path(QStringLiteral("n.txt"));
   WriteBytes(name, "abc");
   form->OpenDocument(name);
-  form->mnu_FileNewClick();
+  ASSERT_TRUE(Trigger(form->mnu_FileNew));
   EXPECT_EQ(form->Memo1->Text(), QByteArray());
   EXPECT_FALSE(form->Memo1->Modified());
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Kulmo"));
@@ -425,13 +463,59 @@ TEST_F(MainForm, StatusTextFallsBackToTheCreditLine) {
   EXPECT_TRUE(form->StatusPanels[0]->text().isEmpty());
 }
 
-TEST_F(MainForm, TheEditorFontIsAFixedPitchFaceWithHebrew) {
-  const QFontInfo info(form->Memo1->font());
-  EXPECT_EQ(info.family(), QStringLiteral("Miriam Mono CLM"));
-  EXPECT_TRUE(info.fixedPitch());
-  const QFontMetrics metrics(form->Memo1->font());
-  EXPECT_TRUE(metrics.inFont(QChar(0x05D0)));
-  EXPECT_EQ(metrics.horizontalAdvance(QChar(0x05D0)), metrics.horizontalAdvance(QLatin1Char('m')));
+// The bar that ends each line is drawn at one place: every letter, Hebrew included, takes the
+// same width, in a face that has the Hebrew letters.
+TEST_F(MainForm, TheEditorDrawsHebrewAndLatinInOneFixedPitch) {
+  platform::Memo* memo = form->Memo1;
+  memo->SetText(B("iiiiiiiiii|\r\nmmmmmmmmmm|\r\n{E0}{E0}{E0}{E0}{E0}{E0}{E0}{E0}{E0}{E0}|"));
+  memo->SetSelection(0, 0);
+  memo->setCursorWidth(0);
+  const QImage image = memo->viewport()->grab().toImage();
+  const int background = qGray(image.pixel(image.width() / 2, image.height() - 1));
+  QList<int> barAt, inkFrom;
+  for (int line = 0; line < 3; ++line) {
+    const QRect band = memo->cursorRect(QTextCursor(memo->document()->findBlockByNumber(line)));
+    int left = image.width(), right = -1;
+    for (int y = std::max(0, band.top()); y <= band.bottom() && y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (std::abs(qGray(image.pixel(x, y)) - background) > 80)
+          left = std::min(left, x), right = std::max(right, x);
+    barAt << right;
+    inkFrom << left;
+  }
+  EXPECT_GT(barAt[0] - inkFrom[0], 50) << "the lines are drawn";
+  EXPECT_EQ(barAt[1], barAt[0]) << "m and i take one width";
+  EXPECT_EQ(barAt[2], barAt[0]) << "a Hebrew letter takes the width of a Latin one";
+  EXPECT_LT(inkFrom[2], barAt[2] - 50) << "the Hebrew letters are drawn";
+  EXPECT_TRUE(QFontMetrics(memo->font()).inFont(QChar(0x05D0)))
+      << "the editor's face has the Hebrew letters";
+}
+
+TEST_F(MainForm, ACommandLineSelectionInAFileStaysSelectedAndInView) {
+  QByteArray text;  // "line 000" to "line 299", ten bytes a line
+  for (int i = 0; i < 300; ++i)
+    text += "line " + QByteArray::number(i).rightJustified(3, '0') + "\r\n";
+  const QString name = Path(QStringLiteral("long.txt"));
+  WriteBytes(name, text);
+  km_param::ApplyCommandLine({"/sel:2505_3", name.toStdString()});
+  QApplication::processEvents();  // the event loop starts
+  EXPECT_EQ(form->Memo1->SelText(), QByteArray("250"));
+  EXPECT_TRUE(form->Memo1->viewport()->rect().contains(form->Memo1->cursorRect()));
+}
+
+TEST_F(MainForm, RaisedButtonsAreTheCommandButtonsAlone) {
+  auto* arrow = form->udFontSize->findChild<QToolButton*>();
+  auto* extension =
+      form->ToolBar1->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+  ASSERT_NE(arrow, nullptr);
+  ASSERT_NE(extension, nullptr);
+  const QImage flatButton = form->tb_Cut->grab().toImage();
+  const QImage flatArrow = arrow->grab().toImage();
+  const QImage flatExtension = extension->grab().toImage();
+  form->SetToolBarFlat(false);
+  EXPECT_NE(form->tb_Cut->grab().toImage(), flatButton) << "a command button is drawn raised";
+  EXPECT_EQ(arrow->grab().toImage(), flatArrow) << "the up-down arrows keep their look";
+  EXPECT_EQ(extension->grab().toImage(), flatExtension) << "the extension button keeps its look";
 }
 
 }  // namespace

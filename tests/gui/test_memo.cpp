@@ -2,8 +2,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -152,6 +159,66 @@ TEST(FileDialogFilters, AllFilesListsDotlessNamesAndPatternsIgnoreCase) {
             (QStringList{QStringLiteral("*.* (*)"), QStringLiteral("*.TXT (*.TXT *.txt)")}));
   EXPECT_EQ(platform::NameFilters(QStringLiteral("*.*|*.*|*.H*|*.H*|*.TXT|*.TXT")).size(), 3);
   EXPECT_TRUE(platform::NameFilters(QString()).isEmpty());
+}
+
+// The real save dialog, driven as a person does: a name typed in a missing folder and Save, the
+// message read and closed, then a name in the dialog's folder and Save.
+TEST(FileDialogs, ASaveDialogRefusesANameInAMissingFolderAndStaysOpen) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  platform::FileDialog dialog;
+  dialog.kind = platform::FileDialog::Kind::Save;
+  dialog.folderMustExist = true;
+  dialog.fileName = dir.filePath(QStringLiteral("start.txt"));
+  QStringList typed = {QStringLiteral("no such folder/doc.txt"), QStringLiteral("doc.txt")};
+  QStringList messages;
+  int fileDialogs = 0;
+  QTimer person;
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      messages << box->text();
+      box->accept();
+    } else if (auto* fd = qobject_cast<QFileDialog*>(modal); fd && !typed.isEmpty()) {
+      ++fileDialogs;
+      auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (!name) return fd->reject();
+      name->setText(typed.takeFirst());
+      QTest::keyClick(name, Qt::Key_Return);
+    }
+  });
+  person.start(20);
+  EXPECT_TRUE(platform::QtDialogs().ExecuteFile(nullptr, dialog));
+  EXPECT_EQ(fileDialogs, 2);
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains(dir.filePath(QStringLiteral("no such folder"))))
+      << messages[0].toStdString();
+  EXPECT_EQ(dialog.fileName, dir.filePath(QStringLiteral("doc.txt")));
+}
+
+TEST(FileDialogs, RefusalRules) {
+  QTemporaryDir dir;
+  const QString there = dir.filePath(QStringLiteral("there.txt"));
+  QFile(there).open(QIODevice::WriteOnly);
+  const QString missingFile = dir.filePath(QStringLiteral("new.txt"));
+  const QString missingFolder = dir.filePath(QStringLiteral("gone/new.txt"));
+  struct Case {
+    bool folderMustExist, fileMustExist;
+    QString path;
+    bool refused;
+  };
+  const Case cases[] = {
+      {true, false, missingFile, false},    {true, false, missingFolder, true},
+      {false, false, missingFolder, false}, {false, true, there, false},
+      {false, true, missingFile, true},     {true, true, missingFolder, true},
+  };
+  for (const Case& c : cases) {
+    platform::FileDialog dialog;
+    dialog.folderMustExist = c.folderMustExist;
+    dialog.fileMustExist = c.fileMustExist;
+    EXPECT_EQ(!platform::FileDialogRefusal(dialog, c.path).isEmpty(), c.refused)
+        << c.path.toStdString() << " folder " << c.folderMustExist << " file " << c.fileMustExist;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <QDialog>
 #include <QPrinter>
 
@@ -28,6 +30,10 @@ QList<ShownDialog> ScriptedDialogs::Of(ShownDialog::Kind kind) const {
 MsgResult ScriptedDialogs::MessageBox(QWidget*, const QString& text, const QString& caption,
                                       platform::MsgIcon icon, platform::MsgButtons buttons) {
   shown.append({ShownDialog::Kind::MessageBox, text, caption, icon, buttons});
+  if (messageBoxFails) {
+    messageBoxFails = false;
+    throw std::runtime_error("the message box failed");
+  }
   if (messageBoxAnswers.empty()) {
     ADD_FAILURE() << "unexpected message box: " << text.toStdString();
     return MsgResult::Cancel;
@@ -47,15 +53,24 @@ void ScriptedDialogs::ErrorBox(QWidget*, const QString& text) {
 
 bool ScriptedDialogs::ExecuteFile(QWidget*, platform::FileDialog& dialog) {
   shown.append({ShownDialog::Kind::File, dialog.title, dialog.fileName});
-  if (fileAnswers.empty()) {
-    ADD_FAILURE() << "unexpected file dialog";
-    return false;
+  while (true) {
+    if (fileAnswers.empty()) {
+      ADD_FAILURE() << "unexpected file dialog";
+      return false;
+    }
+    const std::optional<QString> answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    if (!answer) return false;
+    // An open dialog's own check is left out, so that a file can go missing before it is read.
+    const QString refusal = dialog.kind == platform::FileDialog::Kind::Save
+                                ? platform::FileDialogRefusal(dialog, *answer)
+                                : QString();
+    if (refusal.isEmpty()) {
+      dialog.fileName = *answer;
+      return true;
+    }
+    shown.append({ShownDialog::Kind::Refusal, refusal});
   }
-  const std::optional<QString> answer = fileAnswers.front();
-  fileAnswers.pop_front();
-  if (!answer) return false;
-  dialog.fileName = *answer;
-  return true;
 }
 
 bool ScriptedDialogs::ExecuteFont(QWidget*, QFont& font) {

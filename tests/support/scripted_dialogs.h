@@ -11,7 +11,8 @@
 namespace testing_support {
 
 struct ShownDialog {
-  enum class Kind { MessageBox, Message, Error, File, Font, Print, Modal } kind;
+  // Refusal: a file dialog's message about a name it did not take (the text).
+  enum class Kind { MessageBox, Message, Error, File, Refusal, Font, Print, Modal } kind;
   QString text;     // message text, the file dialog's title, or the print job's name
   QString caption;  // message box caption, the file dialog's preset name, or the PDF file offered
   platform::MsgIcon icon = platform::MsgIcon::None;
@@ -25,13 +26,17 @@ class ScriptedDialogs : public platform::Dialogs {
   ~ScriptedDialogs() override;
 
   std::deque<platform::MsgResult> messageBoxAnswers;
-  std::deque<std::optional<QString>> fileAnswers;  // nullopt cancels the dialog
+  // nullopt cancels the dialog. A save dialog refuses a name in a missing folder, as the real
+  // one does, and takes the next answer.
+  std::deque<std::optional<QString>> fileAnswers;
   std::deque<std::optional<QFont>> fontAnswers;
   std::deque<bool> printAnswers;
   // When set, an accepted print dialog has chosen the PDF printer writing this file.
   QString printToFile;
   std::deque<int> modalAnswers;
   QList<ShownDialog> shown;
+  // The next message box raises an error in place of an answer, as a fault inside a command.
+  bool messageBoxFails = false;
 
   // Shown dialogs of one kind.
   QList<ShownDialog> Of(ShownDialog::Kind kind) const;

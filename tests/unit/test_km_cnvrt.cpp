@@ -1,9 +1,10 @@
 // Tables and line conversions of km_cnvrt.
 //
-// Lines in the case tables are written in storage order, first byte at the left:
-// "{E0}" is the byte 0xE0 and "␣" a space; every other character stands for itself.
+// Lines in the case tables are written in storage order, first byte at the left, in the byte
+// notation of tests/support/byte_notation.h.
 
 #include "hebrew/km_cnvrt.h"
+#include "tests/support/byte_notation.h"
 
 #include <gtest/gtest.h>
 
@@ -19,44 +20,8 @@ namespace {
 
 using namespace km_cnvrt;
 
-std::string bytes(std::string_view notation) {
-  static constexpr std::string_view visibleSpace = "␣";
-  auto hexDigit = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-  };
-  std::string out;
-  for (std::size_t i = 0; i < notation.size();) {
-    if (notation.substr(i).starts_with(visibleSpace)) {
-      out += ' ';
-      i += visibleSpace.size();
-    } else if (notation[i] == '{' && i + 3 < notation.size() && notation[i + 3] == '}' &&
-               hexDigit(notation[i + 1]) >= 0 && hexDigit(notation[i + 2]) >= 0) {
-      out += static_cast<char>(hexDigit(notation[i + 1]) * 16 + hexDigit(notation[i + 2]));
-      i += 4;
-    } else {
-      out += notation[i++];
-    }
-  }
-  return out;
-}
-
-// Readable form of a byte string for failure messages, in the same notation.
-std::string notation(std::string_view s) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (c == ' ')
-      out += "␣";
-    else if (c < 0x20 || c > 0x7E || c == '{')
-      out += {'{', hex[c >> 4], hex[c & 15], '}'};
-    else
-      out += static_cast<char>(c);
-  }
-  return out;
-}
+using testing_support::Bytes;
+using testing_support::Notation;
 
 std::string repeat(std::string_view s, int times) {
   std::string out;
@@ -85,9 +50,9 @@ struct LineCase {
 
 void expectTable(Conversion f, std::initializer_list<LineCase> cases) {
   for (const LineCase& c : cases) {
-    const std::string in = bytes(c.input);
+    const std::string in = Bytes(c.input);
     const std::string got = convert(f, in);
-    EXPECT_EQ(notation(got), notation(bytes(c.output))) << "input " << c.input;
+    EXPECT_EQ(Notation(got), Notation(Bytes(c.output))) << "input " << c.input;
   }
 }
 
@@ -166,8 +131,8 @@ const std::string convertedAtStartup[] = {
 };
 
 TEST(KmCnvrtTables, ConversionsWorkFromAnotherStaticInitialiser) {
-  EXPECT_EQ(convertedAtStartup[0], bytes("{E0}{E1}{E2}"));
-  EXPECT_EQ(convertedAtStartup[1], bytes("{E0}{E1}{E2}"));
+  EXPECT_EQ(convertedAtStartup[0], Bytes("{E0}{E1}{E2}"));
+  EXPECT_EQ(convertedAtStartup[1], Bytes("{E0}{E1}{E2}"));
   EXPECT_EQ(convertedAtStartup[2], std::string(78, ' '));
 }
 
@@ -301,8 +266,8 @@ TEST(KmCnvrtConvert, WinToDosExamples) {
       {repeat("{E0}{E1}", 40).c_str(), 0, repeat("{81}{80}", 40).c_str()},
   };
   for (const Case& c : cases) {
-    const std::string got = convert(WinToDos, bytes(c.input));
-    EXPECT_EQ(notation(got), notation(std::string(c.spaces, ' ') + bytes(c.rest)))
+    const std::string got = convert(WinToDos, Bytes(c.input));
+    EXPECT_EQ(Notation(got), Notation(std::string(c.spaces, ' ') + Bytes(c.rest)))
         << "input " << c.input;
   }
 }
@@ -315,7 +280,7 @@ TEST(KmCnvrtConvert, OutputLengthsAtTheBoundaries) {
   const Case cases[] = {{0, 78}, {1, 78}, {77, 78}, {78, 78}, {79, 79}, {255, 255}};
   for (const Case& c : cases) {
     // Hebrew, Latin and spaces, so every routine has runs to handle.
-    const std::string line = bytes(repeat("{E0}a␣{81}", 64)).substr(0, c.in);
+    const std::string line = Bytes(repeat("{E0}a␣{81}", 64)).substr(0, c.in);
     ASSERT_EQ(line.size(), c.in);
     EXPECT_EQ(convert(ReverseHebrewLine, line).size(), c.in);
     EXPECT_EQ(convert(DosToWinRTL, line).size(), c.in);
@@ -445,7 +410,7 @@ TEST(KmCnvrtProperty, RandomLines) {
   for (int iter = 0; iter < RandomLineCount; ++iter) {
     const std::string in = lines.next();
     const std::size_t n = in.size();
-    SCOPED_TRACE(notation(in));
+    SCOPED_TRACE(Notation(in));
 
     const std::string rev = convert(ReverseHebrewLine, in);
     const std::string rtl = convert(DosToWinRTL, in);
@@ -457,9 +422,9 @@ TEST(KmCnvrtProperty, RandomLines) {
     ASSERT_EQ(ltr.size(), n);
     ASSERT_EQ(dos.size(), std::max<std::size_t>(78, n));
 
-    ASSERT_EQ(notation(rev), notation(reverseByShifting(in)));
+    ASSERT_EQ(Notation(rev), Notation(reverseByShifting(in)));
     const std::size_t pad = dos.size() - n;
-    ASSERT_EQ(notation(dos), notation(std::string(pad, ' ') + toDosLetters(rev)));
+    ASSERT_EQ(Notation(dos), Notation(std::string(pad, ' ') + toDosLetters(rev)));
 
     for (const std::string* out : {&rev, &rtl, &ltr}) ASSERT_TRUE(sameHighPunctuation(in, *out));
     ASSERT_TRUE(sameHighPunctuation(in, std::string_view(dos).substr(pad)));
@@ -494,7 +459,7 @@ TEST(KmCnvrtProperty, ReverseTwiceIsIdentityWithoutLatin) {
   for (int iter = 0; iter < RandomLineCount; ++iter) {
     const std::string in = lines.next(false);
     const std::string once = convert(ReverseHebrewLine, in);
-    ASSERT_EQ(notation(convert(ReverseHebrewLine, once)), notation(in));
+    ASSERT_EQ(Notation(convert(ReverseHebrewLine, once)), Notation(in));
     // Without runs the line is simply mirrored: each byte lands at the opposite position.
     for (std::size_t k = 0; k < in.size(); ++k)
       ASSERT_EQ(static_cast<unsigned char>(once[in.size() - 1 - k]),
@@ -503,7 +468,7 @@ TEST(KmCnvrtProperty, ReverseTwiceIsIdentityWithoutLatin) {
 }
 
 TEST(KmCnvrtProperty, ReverseTwiceNeedNotBeIdentityWithLatin) {
-  const std::string in = bytes("{E0}{E1}{E2}␣123␣{E3}{E4}{E5}");
+  const std::string in = Bytes("{E0}{E1}{E2}␣123␣{E3}{E4}{E5}");
   EXPECT_NE(convert(ReverseHebrewLine, convert(ReverseHebrewLine, in)), in);
 }
 

@@ -119,6 +119,15 @@ TEST_F(KeyboardX11, LoadLocksTheLayoutsGroupAndKeysTypeInIt) {
       // Other languages read as neither layout.
       {"us,de", "", 1, "00000407", "00000409", true, 0, "00000409", "t"},
       {"us,ch", "", 1, "00000000", "0000040D", false, 1, "00000000", "t"},
+      // Without "English (US)" the English layout is the first English group, else the first
+      // that is not Hebrew; a "us" group of any variant reads as US English.
+      {"us,il", "intl,", 1, "0000040D", "00000409", true, 0, "00000409", "t"},
+      {"us,il", "dvorak,", 1, "0000040D", "00000409", true, 0, "00000409", "y"},
+      {"il,us", ",dvorak", 1, "00000409", "0000040D", true, 0, "0000040D", "א"},
+      {"gb,il", "", 1, "0000040D", "00000409", true, 0, "00000409", "t"},
+      {"il,de,gb", "", 0, "0000040D", "00000409", true, 2, "00000409", "t"},
+      {"de,il", "", 1, "0000040D", "00000409", true, 0, "00000409", "t"},
+      {"us,gb,il", "", 1, "00000809", "00000409", true, 0, "00000409", "t"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.layouts) + " (" + c.variants + ") group " +
@@ -149,27 +158,53 @@ TEST_F(KeyboardX11, UnknownIdentifierFailsAndKeepsTheLayout) {
 TEST_F(KeyboardX11, ToggleGoesFromUsEnglishToHebrewAndFromAnyOtherToUsEnglish) {
   struct Case {
     const char* layouts;
+    const char* variants;
     int startGroup;
     int groupAfter;
   };
   const Case cases[] = {
-      {"us,il", 0, 1},     // US English -> Hebrew
-      {"us,il", 1, 0},     // Hebrew -> US English
-      {"us,il,de", 2, 0},  // a third layout -> US English
-      {"us", 0, 0},        // no Hebrew group: nothing changes
+      {"us,il", "", 0, 1},     // US English -> Hebrew
+      {"us,il", "", 1, 0},     // Hebrew -> US English
+      {"us,il,de", "", 2, 0},  // a third layout -> US English
+      {"us", "", 0, 0},        // no Hebrew group: nothing changes
+      // Keymaps without a group named "English (US)".
+      {"us,il", "intl,", 0, 1},
+      {"us,il", "intl,", 1, 0},
+      {"us,il", "dvorak,", 0, 1},
+      {"us,il", "dvorak,", 1, 0},
+      {"gb,il", "", 0, 1},
+      {"gb,il", "", 1, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.layouts) + " group " + std::to_string(c.startGroup));
-    ASSERT_TRUE(setKeymap(c.layouts, ""));
+    SCOPED_TRACE(std::string(c.layouts) + " (" + c.variants + ") group " +
+                 std::to_string(c.startGroup));
+    ASSERT_TRUE(setKeymap(c.layouts, c.variants));
     lockGroup(c.startGroup);
     km_heb::ToggleKeyboardLayout();
     EXPECT_EQ(lockedGroup(), c.groupAfter);
   }
-  ASSERT_TRUE(setKeymap("us,il", ""));
-  km_heb::SetKeyboardLayout(drRightToLeft);
-  EXPECT_EQ(lockedGroup(), 1);
-  km_heb::SetKeyboardLayout(drLeftToRight);
-  EXPECT_EQ(lockedGroup(), 0);
+}
+
+// The start-up switch to English and the direction's layouts.
+TEST_F(KeyboardX11, DirectionLayoutsLockTheHebrewAndTheEnglishGroup) {
+  struct Case {
+    const char* layouts;
+    const char* variants;
+    int hebrew, english;
+  };
+  const Case cases[] = {
+      {"us,il", "", 1, 0}, {"us,il", "intl,", 1, 0}, {"us,il", "dvorak,", 1, 0},
+      {"gb,il", "", 1, 0}, {"il,us", ",intl", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layouts) + " (" + c.variants + ")");
+    ASSERT_TRUE(setKeymap(c.layouts, c.variants));
+    lockGroup(c.english);
+    km_heb::SetKeyboardLayout(drRightToLeft);
+    EXPECT_EQ(lockedGroup(), c.hebrew);
+    km_heb::SetKeyboardLayout(drLeftToRight);
+    EXPECT_EQ(lockedGroup(), c.english);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command against a private X server: Xvfb on the first free display, no window manager,
-# keymap with the layouts us and il (groups "English (US)" and "Hebrew").
+# keymap with the layouts us,il (groups "English (US)" and "Hebrew").
 #
 #   bash run_under_xvfb.sh COMMAND [ARGUMENT...]
 #
@@ -14,19 +14,16 @@ set -uo pipefail
 for tool in Xvfb setxkbmap timeout; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
 done
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 XVFB_TIMEOUT=${XVFB_TIMEOUT:-20}
 X11_TEST_TIMEOUT=${X11_TEST_TIMEOUT:-150}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kulmo-x11.XXXXXX")
-xvfb_pid=
 
 cleanup() {
   local status=$?
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null
-  fi
+  xvfb_stop
   if [ "$status" -ne 0 ] && [ -s "$work/xvfb.log" ]; then
     echo "---- Xvfb output" >&2
     tail -n 20 "$work/xvfb.log" >&2
@@ -43,27 +40,8 @@ fail() {
   exit 1
 }
 
-# Xvfb writes its display number to the descriptor once it accepts connections. `timeout` keeps
-# it from outliving a run that was killed from outside.
-exec {fd}>"$work/display"
-timeout -k 5 $((X11_TEST_TIMEOUT + 60)) Xvfb -displayfd "$fd" -noreset -nolisten tcp \
-  -screen 0 1280x1024x24 >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec {fd}>&-
+xvfb_start "$work/xvfb.log" "$XVFB_TIMEOUT" $((X11_TEST_TIMEOUT + 60)) || fail "$XVFB_ERROR"
 
-number=
-for ((waited = 0; waited < XVFB_TIMEOUT * 10; waited++)); do
-  number=$(head -n 1 "$work/display" 2>/dev/null)
-  case "$number" in [0-9]*) break ;; esac
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb ended before it accepted connections"
-  sleep 0.1
-done
-case "$number" in
-  [0-9]*) ;;
-  *) fail "Xvfb did not report a display within ${XVFB_TIMEOUT} s" ;;
-esac
-
-export DISPLAY=":$number"
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
