@@ -9,6 +9,7 @@
 #include "app/km_main.h"
 #include "platform/memo.h"
 #include "tests/gui/fixture.h"
+#include "tests/support/unwritable.h"
 
 namespace {
 
@@ -128,11 +129,13 @@ TEST_F(Recent, SaveAsPutsTheNameAtTheHeadEvenWhenTheWriteFails) {
   ASSERT_TRUE(Trigger(form->mnu_SaveAs));
   EXPECT_EQ(form->RecentFiles(), (QStringList{one, two}));
 
-  const QString nowhere = Path(QStringLiteral("no/such/folder.txt"));
-  dialogs.fileAnswers.push_back(nowhere);
+  const QString locked = File(QStringLiteral("locked.txt"));
+  testing_support::Unwritable lock(locked.toStdString());
+  if (!lock.Works()) GTEST_SKIP() << "no immutable flag on this file system";
+  dialogs.fileAnswers.push_back(locked);
   ASSERT_TRUE(Trigger(form->mnu_SaveAs));
   EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Message).size(), 1) << "the write failed";
-  EXPECT_EQ(form->RecentFiles(), (QStringList{nowhere, one, two}));
+  EXPECT_EQ(form->RecentFiles(), (QStringList{locked, one, two}));
 }
 
 }  // namespace
