@@ -166,9 +166,8 @@ TEST_F(Hebrew, DosHebrewOnOpenIsConvertedAsChosen) {
   QByteArray longLine = QByteArray("x").repeated(300);
   const QByteArray file = B("␣␣␣.{82}{81}{80}\r\n") + longLine;
   const ConversionCase cases[] = {
-      {TAskASCIIForm::mrOk, B("{E0}{E1}{E2}.␣␣␣\r\n") + longLine.left(255) + "\r\n", drRightToLeft},
-      {TAskASCIIForm::mrYes, B("␣␣␣.{E0}{E1}{E2}\r\n") + longLine.left(255) + "\r\n",
-       drLeftToRight},
+      {TAskASCIIForm::mrOk, B("{E0}{E1}{E2}.␣␣␣\r\n") + longLine + "\r\n", drRightToLeft},
+      {TAskASCIIForm::mrYes, B("␣␣␣.{E0}{E1}{E2}\r\n") + longLine + "\r\n", drLeftToRight},
       {TAskASCIIForm::mrAbort, file, drLeftToRight},  // as it was before the open
       {TAskASCIIForm::mrCancel, file, drLeftToRight},
   };
@@ -199,9 +198,8 @@ TEST_F(Hebrew, ImportConvertsTheChosenFile) {
   const QByteArray longLine = QByteArray("y").repeated(300);
   WriteBytes(path, B("␣␣␣.{82}{81}{80}\n") + longLine);
   const ConversionCase cases[] = {
-      {TAskASCIIForm::mrOk, B("{E0}{E1}{E2}.␣␣␣\r\n") + longLine.left(255) + "\r\n", drRightToLeft},
-      {TAskASCIIForm::mrYes, B("␣␣␣.{E0}{E1}{E2}\r\n") + longLine.left(255) + "\r\n",
-       drLeftToRight},
+      {TAskASCIIForm::mrOk, B("{E0}{E1}{E2}.␣␣␣\r\n") + longLine + "\r\n", drRightToLeft},
+      {TAskASCIIForm::mrYes, B("␣␣␣.{E0}{E1}{E2}\r\n") + longLine + "\r\n", drLeftToRight},
       {TAskASCIIForm::mrAbort, B("␣␣␣.{82}{81}{80}\r\n") + longLine + "\r\n", drLeftToRight},
   };
   for (const ConversionCase& c : cases) {
@@ -246,13 +244,13 @@ TEST_F(Hebrew, ExportWritesVisualLinesRightAlignedTo78Columns) {
   };
   const QByteArray l77 = QByteArray("a").repeated(77), l78 = QByteArray("b").repeated(78);
   const QByteArray l300 = B("{E0}") + QByteArray(" ").repeated(299);
-  QByteArray first255reversed = QByteArray(" ").repeated(254) + B("{80}");
+  const QByteArray l300reversed = QByteArray(" ").repeated(299) + B("{80}");
   const Case cases[] = {
       {"empty document", "", ""},
       {"empty line", "\r\nx", QByteArray(78, ' ') + "\r\n" + QByteArray(77, ' ') + "x\r\n"},
       {"77 characters", l77, " " + l77 + "\r\n"},
       {"78 characters", l78, l78 + "\r\n"},
-      {"more than 255", l300, first255reversed + "\r\n"},
+      {"more than 255, whole", l300, l300reversed + "\r\n"},
       {"Hebrew and Latin", B("abc␣{E0}{E1}"), QByteArray(72, ' ') + B("{81}{80}␣abc\r\n")},
   };
   const QString out = Path(QStringLiteral("out.asc"));
