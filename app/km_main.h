@@ -92,6 +92,9 @@ class Tmainform : public QMainWindow {
   // The form of the document's file, which every save writes; Windows-1255 with CR LF for a new
   // document. Shown in status panel 0 when it is another.
   platform::DocumentForm FDocumentForm;
+  // The file as read where its form would not give it back (mixed line breaks): written as it
+  // is while the document is unchanged.
+  QByteArray FFileBytes;
   void SetFileName(const QString& name);
   void SetDocumentForm(const platform::DocumentForm& form);
   void AskSaveChanges(bool& goOn);

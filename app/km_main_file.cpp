@@ -54,6 +54,7 @@ void Tmainform::SetFileName(const QString& name) {
 
 void Tmainform::SetDocumentForm(const platform::DocumentForm& form) {
   FDocumentForm = form;
+  FFileBytes.clear();
   StatusPanels[0]->setText(platform::FormName(form));
 }
 
@@ -84,8 +85,9 @@ void Tmainform::OpenDocument(const QString& name) {
     bool mayBeDos = false, dos = false;
     {
       BusyCursor busy;
-      doc = platform::RecogniseDocument(
-          platform::ReadFile(name, platform::LargestFileFor(platform::Memo::kCapacity)));
+      const QByteArray file =
+          platform::ReadFile(name, platform::LargestFileFor(platform::Memo::kCapacity));
+      doc = platform::RecogniseDocument(file);
       if (doc.text.size() > platform::Memo::kCapacity)
         throw platform::CapacityError("The text is larger than the editor can hold.");
       // A Unicode file holds no DOS Hebrew; nor does one held byte by byte for a character
@@ -95,6 +97,8 @@ void Tmainform::OpenDocument(const QString& name) {
       dos = mayBeDos && IsDosOnOpen(doc.text);
       Memo1->SetText(dos ? DosPreview(doc.text) : doc.text);
       SetDocumentForm(doc.form);
+      // Mixed line breaks come back from the editor as CR LF: until the text changes, the file.
+      if (doc.form.breaks == platform::DocumentForm::Breaks::Mixed) FFileBytes = file;
     }
     SetFileName(name);
     if (dos) ConvertOnOpen(doc.text);
@@ -136,7 +140,10 @@ void Tmainform::OfferWordPad(const QString& name) {
 bool Tmainform::WriteDocument(const QString& name) {
   try {
     BusyCursor busy;
-    platform::WriteFile(name, platform::EncodeDocument(Memo1->Text(), FDocumentForm));
+    const bool unchanged = !Memo1->Modified() && !FFileBytes.isNull();
+    platform::WriteFile(
+        name, unchanged ? FFileBytes : platform::EncodeDocument(Memo1->Text(), FDocumentForm));
+    if (!unchanged) FFileBytes.clear();
     Memo1->SetModified(false);
     return true;
   } catch (const std::exception&) {

@@ -89,9 +89,29 @@ bool IsAscii(const QByteArray& bytes) {
   return true;
 }
 
-// Held as they are: Windows-1255, or a Unicode file with a character that has no byte.
-RecognisedDocument AsBytes(const QByteArray& bytes, char32_t unheld = 0) {
-  return {DocumentForm{}, bytes, unheld};
+// All LF, all CR LF (or none), or anything else.
+template <typename Char>
+DocumentForm::Breaks BreaksOf(const Char* p, qsizetype n) {
+  bool lf = false, crlf = false, cr = false;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (p[i] == Char('\n'))
+      (i > 0 && p[i - 1] == Char('\r') ? crlf : lf) = true;
+    else if (p[i] == Char('\r') && (i + 1 == n || p[i + 1] != Char('\n')))
+      cr = true;
+  }
+  if (cr || (lf && crlf)) return DocumentForm::Breaks::Mixed;
+  return lf ? DocumentForm::Breaks::Lf : DocumentForm::Breaks::CrLf;
+}
+
+// Held as it is: a Windows-1255 file.
+RecognisedDocument AsBytes(const QByteArray& bytes) { return {DocumentForm{}, bytes, 0}; }
+
+// A Unicode file with a character that has no byte, held byte by byte; its line breaks, as
+// bytes, are kept.
+RecognisedDocument Unheld(const QByteArray& bytes, char32_t unheld) {
+  DocumentForm form;
+  form.breaks = BreaksOf(bytes.constData(), bytes.size());
+  return {form, bytes, unheld};
 }
 
 QStringConverter::Encoding QtEncoding(Encoding encoding) {
@@ -112,7 +132,6 @@ RecognisedDocument Decode(const QByteArray& bytes, Encoding encoding, qsizetype 
   char* o = out.data();
   const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
   const qsizetype n = text.size();
-  bool lf = false, crlf = false, cr = false;
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = p[i];
     const short b = held[c];
@@ -120,19 +139,11 @@ RecognisedDocument Decode(const QByteArray& bytes, Encoding encoding, qsizetype 
       char32_t u = c;
       if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
         u = QChar::surrogateToUcs4(c, p[i + 1]);
-      return AsBytes(bytes, u);
-    }
-    if (c == u'\n') {
-      (i > 0 && p[i - 1] == u'\r' ? crlf : lf) = true;
-    } else if (c == u'\r' && (i + 1 == n || p[i + 1] != u'\n')) {
-      cr = true;
+      return Unheld(bytes, u);
     }
     *o++ = static_cast<char>(b);
   }
-  DocumentForm form{encoding, bomSize > 0, DocumentForm::Breaks::Mixed};
-  if (!cr && !(lf && crlf))
-    form.breaks = lf ? DocumentForm::Breaks::Lf : DocumentForm::Breaks::CrLf;
-  return {form, out, 0};
+  return {DocumentForm{encoding, bomSize > 0, BreaksOf(p, n)}, out, 0};
 }
 
 }  // namespace
@@ -164,8 +175,13 @@ RecognisedDocument RecogniseDocument(const QByteArray& bytes) {
 }
 
 QByteArray EncodeDocument(const QByteArray& text, const DocumentForm& form) {
-  if (form.encoding == Encoding::Windows1255) return text;
   const bool lf = form.breaks == DocumentForm::Breaks::Lf;
+  if (form.encoding == Encoding::Windows1255) {
+    if (!lf) return text;
+    QByteArray out = text;
+    out.replace("\r\n", "\n");
+    return out;
+  }
   const auto& chars = CharsOfBytes();
   QString unicode(text.size(), Qt::Uninitialized);
   char16_t* o = reinterpret_cast<char16_t*>(unicode.data());

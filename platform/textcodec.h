@@ -39,8 +39,8 @@ struct RecognisedDocument {
   // The document as Windows-1255 bytes, with the line breaks of the file.
   QByteArray text;
   // A UTF-8 or UTF-16 file with a character that Windows-1255 cannot hold: the first such
-  // character. The file is then held byte by byte: the form is Windows-1255 and `text` is the
-  // file's bytes, so that nothing of it changes.
+  // character. The file is then held byte by byte: the form is Windows-1255 with the line
+  // breaks of its bytes, and `text` is the file's bytes, so that nothing of it changes.
   char32_t unheld = 0;
 };
 
@@ -49,8 +49,8 @@ struct RecognisedDocument {
 RecognisedDocument RecogniseDocument(const QByteArray& bytes);
 
 // The editor's text (Windows-1255 bytes, CR LF line breaks) as a file of the form: its encoding
-// and byte-order mark, LF line breaks for a file that had only LF, CR LF otherwise.
-// RecogniseDocument of the result gives the text back.
+// and byte-order mark, LF line breaks for a file that had only LF, CR LF otherwise. A file
+// whose breaks were all LF or all CR LF comes back byte for byte.
 QByteArray EncodeDocument(const QByteArray& text, const DocumentForm& form);
 
 }  // namespace platform

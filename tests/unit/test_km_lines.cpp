@@ -142,7 +142,10 @@ TEST(KmDetect, CountsAndDecision) {
       {"2 Latin, 2 Hebrew", "ab\xE0\xE1", 2, 0, 2, Language::WindowsHebrew},
       {"2 Latin, 1 Hebrew", "ab\xE0", 2, 0, 1, Language::English},
       {"one typographic quote", "Many Latin \x93", 9, 1, 0, Language::DosHebrew},
-      {"equal DOS and Windows letters", "\x80\xE0" "abc", 3, 1, 1, Language::English},
+      {"equal DOS and Windows letters",
+       "\x80\xE0"
+       "abc",
+       3, 1, 1, Language::English},
       // Line 50 is sampled, line 51 is not, whichever break ends the lines before.
       {"DOS letters on line 50", fortyNineHebrew + fiftyDos, 0, 50, 49, Language::DosHebrew},
       {"DOS letters on line 51", fortyNineHebrew + "\xE0\n" + fiftyDos, 0, 0, 50,

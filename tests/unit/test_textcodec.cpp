@@ -23,7 +23,9 @@ QByteArray Utf8(const QString& text, bool bom = false) {
 }
 
 // What the editor makes of a text and gives back: line breaks become CR LF.
-QByteArray InEditor(const QByteArray& text) { return platform::EncodeText(platform::DecodeText(text)); }
+QByteArray InEditor(const QByteArray& text) {
+  return platform::EncodeText(platform::DecodeText(text));
+}
 
 TEST(TextCodec, Recognition) {
   const QString shalom = QStringLiteral("שלום");
@@ -32,44 +34,90 @@ TEST(TextCodec, Recognition) {
     const char* what;
     QByteArray file;
     DocumentForm form;
-    QByteArray text;   // what the editor is given; the file's bytes when held byte by byte
+    QByteArray text;  // what the editor is given; the file's bytes when held byte by byte
     char32_t unheld;
   };
   const DocumentForm w1255;
   const Case cases[] = {
       {"empty file", "", w1255, "", 0},
       {"ASCII only", "plain\r\ntext\n", w1255, "plain\r\ntext\n", 0},
-      {"UTF-8 Hebrew, LF", Utf8(shalom + u"\nab\n"_s), {Encoding::Utf8, false, Breaks::Lf},
-       shalom1255 + "\nab\n", 0},
-      {"UTF-8 Hebrew with BOM, CR LF", Utf8(shalom + u"\r\n"_s, true),
-       {Encoding::Utf8, true, Breaks::CrLf}, shalom1255 + "\r\n", 0},
-      {"UTF-8, points, a shekel sign, a dash, no break", Utf8(QStringLiteral("שָׁ ₪ – €")),
-       {Encoding::Utf8, false, Breaks::CrLf}, "\xF9\xC8\xD1 \xA4 \x96 \x80", 0},
-      {"UTF-8 with NUL, LF and CR LF", Utf8(QString::fromUtf16(u"\u05D0\0b\nc\r\n", 7)),
-       {Encoding::Utf8, false, Breaks::Mixed}, QByteArray("\xE0\0b\nc\r\n", 7), 0},
-      {"UTF-8 with a lone CR", Utf8(u"\u05D0\rb"_s), {Encoding::Utf8, false, Breaks::Mixed},
-       "\xE0\rb", 0},
+      {"UTF-8 Hebrew, LF",
+       Utf8(shalom + u"\nab\n"_s),
+       {Encoding::Utf8, false, Breaks::Lf},
+       shalom1255 + "\nab\n",
+       0},
+      {"UTF-8 Hebrew with BOM, CR LF",
+       Utf8(shalom + u"\r\n"_s, true),
+       {Encoding::Utf8, true, Breaks::CrLf},
+       shalom1255 + "\r\n",
+       0},
+      {"UTF-8, points, a shekel sign, a dash, no break",
+       Utf8(QStringLiteral("שָׁ ₪ – €")),
+       {Encoding::Utf8, false, Breaks::CrLf},
+       "\xF9\xC8\xD1 \xA4 \x96 \x80",
+       0},
+      {"UTF-8 with NUL, LF and CR LF",
+       Utf8(QString::fromUtf16(u"\u05D0\0b\nc\r\n", 7)),
+       {Encoding::Utf8, false, Breaks::Mixed},
+       QByteArray("\xE0\0b\nc\r\n", 7),
+       0},
+      {"UTF-8 with a lone CR",
+       Utf8(u"\u05D0\rb"_s),
+       {Encoding::Utf8, false, Breaks::Mixed},
+       "\xE0\rb",
+       0},
       {"UTF-8 with an emoji", Utf8(shalom + u" \U0001F600 ש"_s), w1255,
        Utf8(shalom + u" \U0001F600 ש"_s), 0x1F600},
+      {"UTF-8 with an emoji, LF",
+       Utf8(u"\U0001F600\na\n"_s),
+       {Encoding::Windows1255, false, Breaks::Lf},
+       Utf8(u"\U0001F600\na\n"_s),
+       0x1F600},
+      {"UTF-16 with an emoji",
+       Encode(u"\U0001F600\r\n"_s, QStringConverter::Utf16LE, true),
+       {Encoding::Windows1255, false, Breaks::Mixed},
+       Encode(u"\U0001F600\r\n"_s, QStringConverter::Utf16LE, true),
+       0x1F600},
       {"UTF-8 with Arabic", Utf8(u"a\u0627"_s), w1255, Utf8(u"a\u0627"_s), 0x627},
       {"UTF-8 with a presentation form", Utf8(u"\uFB2A"_s), w1255, Utf8(u"\uFB2A"_s), 0xFB2A},
       {"UTF-8 with the editor's own code point for NUL", Utf8(u"\uF700"_s), w1255,
        Utf8(u"\uF700"_s), 0xF700},
-      {"UTF-8 with a second BOM", Utf8(u"\uFEFFa"_s, true), w1255, Utf8(u"\uFEFFa"_s, true), 0xFEFF},
+      {"UTF-8 with a second BOM", Utf8(u"\uFEFFa"_s, true), w1255, Utf8(u"\uFEFFa"_s, true),
+       0xFEFF},
       {"Windows-1255 Hebrew (not UTF-8)", shalom1255 + "\r\n", w1255, shalom1255 + "\r\n", 0},
       {"DOS Hebrew bytes", "\x80\x81\x82 abc", w1255, "\x80\x81\x82 abc", 0},
       {"overlong UTF-8", "a\xC0\x80", w1255, "a\xC0\x80", 0},
       {"UTF-8 cut in a character", "\xD7\xA9\xD7", w1255, "\xD7\xA9\xD7", 0},
       {"a lone UTF-8 BOM", "\xEF\xBB\xBF", {Encoding::Utf8, true, Breaks::CrLf}, "", 0},
-      {"UTF-16 LE", QByteArray("\xFF\xFE\xD0\x05\r\0\n\0", 8),
-       {Encoding::Utf16LE, true, Breaks::CrLf}, "\xE0\r\n", 0},
-      {"UTF-16 BE", QByteArray("\xFE\xFF\x05\xD0\0\n\0a", 8),
-       {Encoding::Utf16BE, true, Breaks::Lf}, "\xE0\na", 0},
+      {"UTF-16 LE",
+       QByteArray("\xFF\xFE\xD0\x05\r\0\n\0", 8),
+       {Encoding::Utf16LE, true, Breaks::CrLf},
+       "\xE0\r\n",
+       0},
+      {"UTF-16 BE",
+       QByteArray("\xFE\xFF\x05\xD0\0\n\0a", 8),
+       {Encoding::Utf16BE, true, Breaks::Lf},
+       "\xE0\na",
+       0},
       {"a lone UTF-16 BOM", "\xFF\xFE", {Encoding::Utf16LE, true, Breaks::CrLf}, "", 0},
-      {"UTF-16 LE with an odd byte", QByteArray("\xFF\xFE" "a\0b", 5), w1255,
-       QByteArray("\xFF\xFE" "a\0b", 5), 0},
-      {"UTF-16 LE with a lone surrogate", QByteArray("\xFF\xFE\0\xD8" "a\0", 6), w1255,
-       QByteArray("\xFF\xFE\0\xD8" "a\0", 6), 0xD800},
+      {"UTF-16 LE with an odd byte",
+       QByteArray("\xFF\xFE"
+                  "a\0b",
+                  5),
+       w1255,
+       QByteArray("\xFF\xFE"
+                  "a\0b",
+                  5),
+       0},
+      {"UTF-16 LE with a lone surrogate",
+       QByteArray("\xFF\xFE\0\xD8"
+                  "a\0",
+                  6),
+       w1255,
+       QByteArray("\xFF\xFE\0\xD8"
+                  "a\0",
+                  6),
+       0xD800},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,7 +154,7 @@ TEST(TextCodec, RoundTrips) {
   struct Text {
     const char* what;
     QString text;
-    QString saved;  // unchanged
+    QString saved;   // unchanged
     QString edited;  // with the line "x" added at the end
   };
   const Text texts[] = {
@@ -130,8 +178,11 @@ TEST(TextCodec, RoundTrips) {
                 Encode(t.edited, f.encoding, f.bom).toHex(' ').toStdString());
     }
   }
-  // The editor's own form writes its bytes as they are.
+  // The editor's own form writes its bytes as they are; a file held byte by byte keeps LF.
   EXPECT_EQ(platform::EncodeDocument("\xE0\r\n", {}), QByteArray("\xE0\r\n"));
+  EXPECT_EQ(
+      platform::EncodeDocument("\xF0\x9F\r\na\r\n", {Encoding::Windows1255, false, Breaks::Lf}),
+      QByteArray("\xF0\x9F\na\n"));
 }
 
 }  // namespace
