@@ -112,8 +112,8 @@ class Tmainform : public QMainWindow {
   void DetectLanguage(bool mayBeDos = true);
   // Whether a loaded text, not yet in the editor, is DOS Hebrew by the same count.
   bool IsDosOnOpen(const QByteArray& text) const;
-  // What the editor shows of such a text while it asks, without building the whole of it.
-  QByteArray DosPreview(const QByteArray& text) const;
+  // Shows such a text in the editor as the whole of it would be shown, without building it.
+  void ShowDosPreview(const QByteArray& text);
   // Asks how to convert such a text and places it, converted or not, in the editor.
   void ConvertOnOpen(const QByteArray& text);
   void mnu_LoadAsciiClick();

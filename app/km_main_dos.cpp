@@ -1,4 +1,12 @@
 // Direction commands, language detection, DOS Hebrew import and export, reversing Hebrew lines.
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 #include "app/km_main.h"
 #include "app/km_main_p.h"
 #include "hebrew/km_ascii.h"
@@ -47,12 +55,26 @@ LineConversion ConversionOf(TConversion choice) {
   return choice == cvRightToLeft ? LineConversion::DosToWinRTL : LineConversion::DosToWinLTR;
 }
 
-// The first `lines` lines of a text with their line breaks.
-QByteArray FirstLines(const QByteArray& text, int lines) {
+// A text's first and last `lines` lines, with their breaks as they are, and the number of lines
+// left out between them; the whole text when it has no more than twice that many.
+struct Ends {
+  QByteArray text;
+  qsizetype skipped = 0;
+};
+
+Ends FirstAndLastLines(const QByteArray& text, qsizetype lines) {
   const std::string_view in = View(text);
-  std::size_t pos = 0;
-  for (int i = 0; i < lines && pos < in.size(); ++i) km_cnvrt::NextLine(in, pos);
-  return text.left(qsizetype(pos));
+  std::vector<std::size_t> starts(static_cast<std::size_t>(lines));  // of the last lines seen
+  std::size_t headEnd = 0;
+  qsizetype count = 0;
+  for (std::size_t pos = 0; pos < in.size(); ++count) {
+    starts[static_cast<std::size_t>(count % lines)] = pos;
+    km_cnvrt::NextLine(in, pos);
+    if (count + 1 == lines) headEnd = pos;
+  }
+  if (count <= 2 * lines) return {text, 0};
+  const std::size_t tailStart = starts[static_cast<std::size_t>(count % lines)];
+  return {text.left(qsizetype(headEnd)) + text.sliced(qsizetype(tailStart)), count - 2 * lines};
 }
 
 }  // namespace
@@ -71,10 +93,21 @@ bool Tmainform::IsDosOnOpen(const QByteArray& text) const {
          km_detect::Decide(km_detect::CountSample(View(text))) == km_detect::Language::DosHebrew;
 }
 
-QByteArray Tmainform::DosPreview(const QByteArray& text) const {
-  // What the editor shows of the whole text: the rows that fit, and one partly hidden.
+void Tmainform::ShowDosPreview(const QByteArray& text) {
+  // The rows the editor shows of the whole text, and the last rows, which decide the scroll
+  // bars: with the lines between them counted in, the screen is that of the whole text.
   const int rows = Memo1->viewport()->height() / std::max(1, Memo1->fontMetrics().lineSpacing());
-  return FirstLines(text, rows + 2);
+  const Ends ends = FirstAndLastLines(text, rows + 1);
+  Memo1->SetText(ends.text);
+  if (ends.skipped == 0) return;
+  // Every line laid out now, as the screen of the whole text would lay out these lines, so that
+  // no later layout sets the scroll range again while the question is asked.
+  const QTextDocument* doc = Memo1->document();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    doc->documentLayout()->blockBoundingRect(b);
+  QScrollBar* bar = Memo1->verticalScrollBar();
+  bar->setMaximum(bar->maximum() +
+                  int(std::min<qsizetype>(ends.skipped, INT_MAX - bar->maximum())));
 }
 
 void Tmainform::ConvertOnOpen(const QByteArray& text) {

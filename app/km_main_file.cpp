@@ -95,7 +95,10 @@ void Tmainform::OpenDocument(const QString& name) {
       mayBeDos = doc.form == platform::DocumentForm{} && !doc.unheld;
       // DOS Hebrew is converted from the file's bytes: the editor is filled once.
       dos = mayBeDos && IsDosOnOpen(doc.text);
-      Memo1->SetText(dos ? DosPreview(doc.text) : doc.text);
+      if (dos)
+        ShowDosPreview(doc.text);
+      else
+        Memo1->SetText(doc.text);
       SetDocumentForm(doc.form);
       // Mixed line breaks come back from the editor as CR LF: until the text changes, the file.
       if (doc.form.breaks == platform::DocumentForm::Breaks::Mixed) FFileBytes = file;

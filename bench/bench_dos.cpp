@@ -31,7 +31,7 @@ namespace {
 
 constexpr std::size_t kBytes = 20'000'000;
 constexpr int kRuns = 7;
-constexpr double kMaxConvertRatio = 2.2;
+constexpr double kMaxConvertRatio = 1.3;
 constexpr double kMaxExportRatio = 0.5;
 
 using Clock = std::chrono::steady_clock;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QStringEncoder>
 
+#include "hebrew/km_ascii.h"
 #include "hebrew/km_heb.h"
 #include "tests/gui/fixture.h"
 
@@ -177,6 +178,56 @@ TEST_F(Forms, NewDocumentsAndOtherFilesAreWindows1255Again) {
   EXPECT_EQ(Panel0(), QString());
   ASSERT_TRUE(Trigger(form->mnu_FileSave));
   EXPECT_EQ(ReadBytes(plain), QByteArray("\xF9\xEC\xE5\xED\r\n"));
+}
+
+// While a DOS Hebrew file waits for its conversion the editor holds only the lines it shows and
+// the last ones; the editor, its scroll bars included, looks as with the whole raw text.
+class GrabbingDialogs : public testing_support::ScriptedDialogs {
+ public:
+  platform::Memo* editor = nullptr;
+  QImage shot;
+  int ExecuteModal(QDialog& dialog) override {
+    QApplication::processEvents();
+    shot = editor->grab().toImage();
+    return ScriptedDialogs::ExecuteModal(dialog);
+  }
+};
+
+TEST(DosPreview, TheEditorBesideTheQuestionLooksAsWithTheWholeText) {
+  QTemporaryDir dir;
+  QByteArray file;
+  for (int i = 0; i < 3000; ++i)
+    file += QByteArray("\x80\x81 line ") + QByteArray::number(i) + QByteArray(i % 7, '-') +
+            (i == 2990 ? QByteArray(400, '=') : QByteArray()) + (i % 3 ? "\r\n" : "\n");
+  const QString path = dir.filePath(u"dos.txt"_s);
+  WriteBytes(path, file);
+
+  auto shown = [](Tmainform& form) {
+    form.resize(640, 480);
+    form.show();
+    CreateSecondaryWindows(&form);
+    form.Memo1->setCursorWidth(0);  // no blinking caret in the pictures
+    QApplication::processEvents();
+  };
+  QImage whole;
+  {
+    testing_support::ScriptedDialogs dialogs;
+    Tmainform form;
+    shown(form);
+    form.Memo1->SetText(file);
+    QApplication::processEvents();
+    whole = form.Memo1->grab().toImage();
+  }
+  GrabbingDialogs dialogs;
+  Tmainform form;
+  shown(form);
+  dialogs.editor = form.Memo1;
+  dialogs.modalAnswers = {TAskASCIIForm::mrAbort};
+  form.OpenDocument(path);
+  ASSERT_FALSE(dialogs.shot.isNull()) << "no question";
+  EXPECT_TRUE(dialogs.shot == whole) << "the editor differs from the whole text's";
+  EXPECT_EQ(form.Memo1->Text(), QByteArray(file).replace("\r\n", "\n").replace("\n", "\r\n"))
+      << "no conversion: the whole raw text";
 }
 
 }  // namespace
