@@ -132,8 +132,9 @@ int main(int argc, char** argv) {
 
     const double windowsOpen = Median(g_seconds["windows"]);
     const double utf8Open = Median(g_seconds["utf8"]);
-    std::printf("\nThe same Hebrew and English text, %lld characters, LF breaks; medians of %d runs\n",
-                static_cast<long long>(g_characters), kRuns);
+    std::printf(
+        "\nThe same Hebrew and English text, %lld characters, LF breaks; medians of %d runs\n",
+        static_cast<long long>(g_characters), kRuns);
     std::printf("  open Windows-1255 (%5.1f MB)         %7.3f s\n", windows.size() / 1e6,
                 windowsOpen);
     std::printf("  open UTF-8        (%5.1f MB)         %7.3f s   ratio %.2f  target <= %.1f  %s\n",

@@ -178,6 +178,37 @@ TEST_F(Forms, NewDocumentsAndOtherFilesAreWindows1255Again) {
   EXPECT_EQ(Panel0(), QString());
   ASSERT_TRUE(Trigger(form->mnu_FileSave));
   EXPECT_EQ(ReadBytes(plain), QByteArray("\xF9\xEC\xE5\xED\r\n"));
+
+  // The DOS import, even of a UTF-8 file, reads bytes.
+  Open(Encode(u"שלום\n"_s, QStringConverter::Utf8, false));
+  const QString imported = Path(u"imported.txt"_s);
+  WriteBytes(imported, Encode(u"שלום\n"_s, QStringConverter::Utf8, false));
+  dialogs.fileAnswers = {imported};
+  dialogs.modalAnswers = {TAskASCIIForm::mrAbort};
+  ASSERT_TRUE(Trigger(form->mnu_LoadAscii));
+  EXPECT_EQ(Panel0(), QString());
+  ASSERT_TRUE(Trigger(form->mnu_FileSave));
+  EXPECT_EQ(ReadBytes(imported), QByteArray("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\r\n"));
+}
+
+// A file's size no longer refuses it by itself (a UTF-8 file may hold fewer characters than
+// bytes), but a Windows-1255 file over the capacity is still too large.
+TEST_F(Forms, AWindows1255FileOverTheCapacityIsTooLarge) {
+  const QString path = Open("kept");
+  const QString big = Path(u"big.txt"_s);
+  {
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray block(1 << 20, 'a');
+    for (qsizetype n = 0; n < platform::Memo::kCapacity; n += block.size()) f.write(block);
+    f.write("a");
+  }
+  dialogs.messageBoxAnswers = {platform::MsgResult::No};
+  form->OpenDocument(big);
+  ASSERT_EQ(dialogs.Of(ShownDialog::Kind::MessageBox).size(), 1);
+  EXPECT_TRUE(dialogs.Of(ShownDialog::Kind::MessageBox)[0].text.startsWith(u"הקובץ גדול מדי"_s));
+  EXPECT_EQ(form->Memo1->Text(), QByteArray("kept"));
+  EXPECT_EQ(form->FFileName, path);
 }
 
 // While a DOS Hebrew file waits for its conversion the editor holds only the lines it shows and
