@@ -6,8 +6,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +20,7 @@
 
 #include "app/km_main.h"
 #include "app/km_startup.h"
+#include "bench/bench_support.h"
 #include "bench/cnvrt_corpus.h"
 #include "platform/application.h"
 #include "platform/memo.h"
@@ -40,12 +39,6 @@ qsizetype g_characters = 0;
 std::map<std::string, std::vector<double>> g_seconds;
 
 void Settle() { QCoreApplication::processEvents(); }
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 void BenchOpen(benchmark::State& state, const std::string* path, const char* name) {
   for (auto _ : state) {
@@ -78,19 +71,9 @@ void WriteFile(const std::string& path, const QByteArray& bytes) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The machine's load drifts: the repetitions of the two opens are interleaved so that the
-  // drift falls on both alike.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int benchArgc = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&benchArgc, args.data());
-  if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 1;
+  if (!bench_support::InitialiseInterleaved(argc, argv)) return 1;
 
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("bench_forms_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const std::filesystem::path folder = bench_support::NewFolder("bench_forms");
   g_windowsPath = (folder / "windows.txt").string();
   g_utf8Path = (folder / "utf8.txt").string();
 
@@ -130,8 +113,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double windowsOpen = Median(g_seconds["windows"]);
-    const double utf8Open = Median(g_seconds["utf8"]);
+    const double windowsOpen = bench_support::Median(g_seconds["windows"]);
+    const double utf8Open = bench_support::Median(g_seconds["utf8"]);
     std::printf(
         "\nThe same Hebrew and English text, %lld characters, LF breaks; medians of %d runs\n",
         static_cast<long long>(g_characters), kRuns);

@@ -120,7 +120,21 @@ QStringConverter::Encoding QtEncoding(Encoding encoding) {
                                          : QStringConverter::Utf8;
 }
 
+// Whether the first block of a file, cut where a character starts, is valid UTF-8 on its own:
+// a Windows-1255 file is refused without decoding the whole of it.
+bool Utf8Start(const QByteArray& bytes, qsizetype from) {
+  constexpr qsizetype kBlock = 64 * 1024;
+  if (bytes.size() - from <= kBlock) return true;  // decoded whole anyway
+  qsizetype end = from + kBlock;
+  for (int k = 0; k < 3 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80; ++k) --end;
+  QStringDecoder probe(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                   QStringConverter::Flag::ConvertInitialBom);
+  (void)probe(QByteArrayView(bytes).sliced(from, end - from));
+  return !probe.hasError();
+}
+
 RecognisedDocument Decode(const QByteArray& bytes, Encoding encoding, qsizetype bomSize) {
+  if (encoding == Encoding::Utf8 && !Utf8Start(bytes, bomSize)) return AsBytes(bytes);
   // The mark has been taken off: a second one is a character of the text.
   QStringDecoder decoder(QtEncoding(encoding), QStringConverter::Flag::Stateless |
                                                    QStringConverter::Flag::ConvertInitialBom);
