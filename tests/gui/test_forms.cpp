@@ -211,6 +211,16 @@ TEST_F(Forms, AWindows1255FileOverTheCapacityIsTooLarge) {
   EXPECT_EQ(form->FFileName, path);
 }
 
+// A DOS Hebrew line longer than 255 bytes is converted whole: here 100 words of two letters,
+// which right to left read as the mirror image of the line.
+TEST_F(Forms, ALongDosLineIsConvertedWhole) {
+  const QByteArray line = QByteArray("\x81\x80 ").repeated(100);
+  dialogs.modalAnswers = {TAskASCIIForm::mrOk};
+  Open(line + "\r\nabc");
+  EXPECT_EQ(form->Memo1->Text(), QByteArray(" \xE0\xE1").repeated(100) + "\r\nabc\r\n");
+  EXPECT_FALSE(form->Memo1->Modified());
+}
+
 // While a DOS Hebrew file waits for its conversion the editor holds only the lines it shows and
 // the last ones; the editor, its scroll bars included, looks as with the whole raw text.
 class GrabbingDialogs : public testing_support::ScriptedDialogs {
