@@ -10,6 +10,7 @@
 #include "hebrew/km_ascii.h"
 #include "platform/dialogs.h"
 #include "platform/linelist.h"
+#include "platform/textcodec.h"
 
 class QAction;
 class QDateEdit;
@@ -92,7 +93,14 @@ class Tmainform : public QMainWindow {
 
   // Document commands (km_main_file.cpp).
   QString FFileName;
+  // The form of the document's file, which every save writes; Windows-1255 with CR LF for a new
+  // document. Shown in status panel 0 when it is another.
+  platform::DocumentForm FDocumentForm;
+  // The file as read where its form would not give it back (mixed line breaks): written as it
+  // is while the document is unchanged.
+  QByteArray FFileBytes;
   void SetFileName(const QString& name);
+  void SetDocumentForm(const platform::DocumentForm& form);
   void AskSaveChanges(bool& goOn);
   void OpenDocument(const QString& name);
   void mnu_FileOpenClick();
@@ -103,7 +111,15 @@ class Tmainform : public QMainWindow {
   void Memo1Change();
 
   // Direction, detection, DOS Hebrew (km_main_dos.cpp).
-  void DetectLanguage();
+  // Sets the direction from the letters of the editor's first lines; for DOS Hebrew text (which
+  // `mayBeDos` false rules out) asks how to convert it and converts every line.
+  void DetectLanguage(bool mayBeDos = true);
+  // Whether a loaded text, not yet in the editor, is DOS Hebrew by the same count.
+  bool IsDosOnOpen(const QByteArray& text) const;
+  // Shows such a text in the editor as the whole of it would be shown, without building it.
+  void ShowDosPreview(const QByteArray& text);
+  // Asks how to convert such a text and places it, converted or not, in the editor.
+  void ConvertOnOpen(const QByteArray& text);
   void mnu_LoadAsciiClick();
   void mnu_SaveAsciiClick();
   void mnu_HebReverseClick();
@@ -223,9 +239,9 @@ class Tmainform : public QMainWindow {
   // km_main_file.cpp
   bool WriteDocument(const QString& name);
   void OfferWordPad(const QString& name);
-  // km_main_dos.cpp: sets the direction of the choice and refills the editor with Memo2's lines
-  // converted.
-  void ConvertMemo2Into(TConversion choice);
+  // km_main_dos.cpp: sets the direction of the choice and refills the editor with the lines of
+  // `text` converted.
+  void ConvertInto(const QByteArray& text, TConversion choice);
 
   QList<ShortcutItem> shortcutItems_;
   QList<QToolButton*> commandButtons_;  // the toolbar's buttons that run commands

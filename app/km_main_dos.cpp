@@ -1,8 +1,17 @@
 // Direction commands, language detection, DOS Hebrew import and export, reversing Hebrew lines.
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 #include "app/km_main.h"
 #include "app/km_main_p.h"
 #include "hebrew/km_ascii.h"
 #include "hebrew/km_cnvrt.h"
+#include "hebrew/km_detect.h"
 #include "hebrew/km_heb.h"
 #include "platform/memo.h"
 #include "platform/textfile.h"
@@ -26,59 +35,108 @@ void Tmainform::btn_AltShiftClick() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// DOS Hebrew
+// Language detection and DOS Hebrew
 
 namespace {
 
-using Routine = km_cnvrt::LineBuf (*)(const km_cnvrt::LineBuf&) noexcept;
+using km_cnvrt::LineConversion;
 
-// The text of a line list holding each line cut to its first 255 bytes and converted.
-QByteArray ConvertLines(const platform::LineList& lines, Routine routine) {
+std::string_view View(const QByteArray& bytes) { return {bytes.constData(), size_t(bytes.size())}; }
+
+// Every line of a text (line breaks CR LF, lone CR or lone LF) converted, each followed by CR LF.
+QByteArray ConvertLines(const QByteArray& text, LineConversion conversion) {
+  const std::string_view in = View(text);
+  QByteArray out(qsizetype(km_cnvrt::ConvertedLinesSize(in, conversion)), Qt::Uninitialized);
+  out.truncate(qsizetype(km_cnvrt::ConvertLines(in, conversion, out.data())));
+  return out;
+}
+
+LineConversion ConversionOf(TConversion choice) {
+  return choice == cvRightToLeft ? LineConversion::DosToWinRTL : LineConversion::DosToWinLTR;
+}
+
+// A text's first and last `lines` lines, with their breaks as they are, and the number of lines
+// left out between them; the whole text when it has no more than twice that many.
+struct Ends {
   QByteArray text;
-  text.reserve(lines.Text().size());
-  for (int i = 0; i < lines.Count(); ++i) {
-    const QByteArrayView line = lines[i];
-    const km_cnvrt::LineBuf result =
-        routine(km_cnvrt::LineBuf::FromBytes(std::string_view(line.data(), line.size())));
-    text.append(result.view().data(), static_cast<qsizetype>(result.size()));
-    text.append("\r\n", 2);
+  qsizetype skipped = 0;
+};
+
+Ends FirstAndLastLines(const QByteArray& text, qsizetype lines) {
+  const std::string_view in = View(text);
+  std::vector<std::size_t> starts(static_cast<std::size_t>(lines));  // of the last lines seen
+  std::size_t headEnd = 0;
+  qsizetype count = 0;
+  for (std::size_t pos = 0; pos < in.size(); ++count) {
+    starts[static_cast<std::size_t>(count % lines)] = pos;
+    km_cnvrt::NextLine(in, pos);
+    if (count + 1 == lines) headEnd = pos;
   }
-  return text;
+  if (count <= 2 * lines) return {text, 0};
+  const std::size_t tailStart = starts[static_cast<std::size_t>(count % lines)];
+  return {text.left(qsizetype(headEnd)) + text.sliced(qsizetype(tailStart)), count - 2 * lines};
 }
 
 }  // namespace
 
-void Tmainform::ConvertMemo2Into(TConversion choice) {
+void Tmainform::ConvertInto(const QByteArray& text, TConversion choice) {
   if (choice == cvNone) return;
   BusyCursor busy;
   km_heb::SetDirection(Memo1, choice == cvRightToLeft ? drRightToLeft : drLeftToRight);
   // Clearing the editor and adding every converted line, in one piece.
-  Memo1->SetText(
-      ConvertLines(Memo2, choice == cvRightToLeft ? km_cnvrt::DosToWinRTL : km_cnvrt::DosToWinLTR));
+  Memo1->SetText(ConvertLines(text, ConversionOf(choice)));
 }
 
-void Tmainform::DetectLanguage() {
-  // Byte classes: 1 Latin letter, 2 DOS Hebrew letter, 3 Windows Hebrew letter.
-  static const std::array<unsigned char, 256> kClass = [] {
-    std::array<unsigned char, 256> c{};
-    for (int b = 'A'; b <= 'Z'; ++b) c[b] = c[b + 32] = 1;
-    for (int b = 0x80; b <= 0x9A; ++b) c[b] = 2;
-    for (int b = 0xE0; b <= 0xFA; ++b) c[b] = 3;
-    return c;
-  }();
-  std::array<qsizetype, 4> counts{};
-  for (const QByteArray& line : Memo1->Lines(50))
-    for (const char ch : line) ++counts[kClass[static_cast<unsigned char>(ch)]];
-  const qsizetype latin = counts[1], dos = counts[2], windows = counts[3];
+bool Tmainform::IsDosOnOpen(const QByteArray& text) const {
+  // While word wrap is on the sample is the displayed lines, which only the editor knows.
+  return !Memo1->WordWrap() &&
+         km_detect::Decide(km_detect::CountSample(View(text))) == km_detect::Language::DosHebrew;
+}
 
-  if (dos > windows) {
-    const TConversion choice = km_ascii::AskConversion(AskASCIIForm, LastComponent(FFileName));
-    Memo1->CopyLinesTo(Memo2);
-    ConvertMemo2Into(choice);
-  } else if (windows < latin) {
-    km_heb::SetDirection(Memo1, drLeftToRight);
+void Tmainform::ShowDosPreview(const QByteArray& text) {
+  // The rows the editor shows of the whole text, and the last rows, which decide the scroll
+  // bars: with the lines between them counted in, the screen is that of the whole text.
+  const int rows = Memo1->viewport()->height() / std::max(1, Memo1->fontMetrics().lineSpacing());
+  const Ends ends = FirstAndLastLines(text, rows + 1);
+  Memo1->SetText(ends.text);
+  if (ends.skipped == 0) return;
+  // Every line laid out now, as the screen of the whole text would lay out these lines, so that
+  // no later layout sets the scroll range again while the question is asked.
+  const QTextDocument* doc = Memo1->document();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    doc->documentLayout()->blockBoundingRect(b);
+  QScrollBar* bar = Memo1->verticalScrollBar();
+  bar->setMaximum(bar->maximum() +
+                  int(std::min<qsizetype>(ends.skipped, INT_MAX - bar->maximum())));
+}
+
+void Tmainform::ConvertOnOpen(const QByteArray& text) {
+  const TConversion choice = km_ascii::AskConversion(AskASCIIForm, LastComponent(FFileName));
+  if (choice == cvNone) {
+    BusyCursor busy;
+    Memo1->SetText(text);
   } else {
-    km_heb::SetDirection(Memo1, drRightToLeft);
+    ConvertInto(text, choice);
+  }
+}
+
+void Tmainform::DetectLanguage(bool mayBeDos) {
+  km_detect::LetterCounts counts;
+  for (const QByteArray& line : Memo1->Lines(int(km_detect::SampleLines)))
+    km_detect::CountLine(View(line), counts);
+  switch (km_detect::Decide(counts, mayBeDos)) {
+    case km_detect::Language::DosHebrew: {
+      const TConversion choice = km_ascii::AskConversion(AskASCIIForm, LastComponent(FFileName));
+      Memo1->CopyLinesTo(Memo2);
+      ConvertInto(Memo2.Text(), choice);
+      break;
+    }
+    case km_detect::Language::English:
+      km_heb::SetDirection(Memo1, drLeftToRight);
+      break;
+    case km_detect::Language::WindowsHebrew:
+      km_heb::SetDirection(Memo1, drRightToLeft);
+      break;
   }
 }
 
@@ -97,7 +155,8 @@ void Tmainform::mnu_LoadAsciiClick() {
   if (choice == cvNone)
     Memo1->SetText(Memo2.Text());
   else
-    ConvertMemo2Into(choice);
+    ConvertInto(Memo2.Text(), choice);
+  SetDocumentForm({});
   SetFileName(name);
   km_util::GoToTop(Memo1);
 }
@@ -106,11 +165,11 @@ void Tmainform::mnu_SaveAsciiClick() {
   if (!Dlg().ExecuteFile(this, dlg_SaveAscii)) return;
   BusyCursor busy;
   Memo1->CopyLinesTo(Memo2);
-  platform::WriteFile(dlg_SaveAscii.fileName, ConvertLines(Memo2, km_cnvrt::WinToDos));
+  platform::WriteFile(dlg_SaveAscii.fileName, ConvertLines(Memo2.Text(), LineConversion::WinToDos));
 }
 
 void Tmainform::mnu_HebReverseClick() {
   BusyCursor busy;
   Memo1->CopyLinesTo(Memo2);
-  Memo1->SetText(ConvertLines(Memo2, km_cnvrt::ReverseHebrewLine));
+  Memo1->SetText(ConvertLines(Memo2.Text(), LineConversion::ReverseHebrew));
 }

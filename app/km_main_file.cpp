@@ -1,5 +1,6 @@
 // Document commands: naming, the save question, open, save, save as, new, quit.
 #include <QFileInfo>
+#include <QLabel>
 
 #include "app/km_main.h"
 #include "app/km_main_p.h"
@@ -13,6 +14,34 @@
 
 using namespace km_main_p;
 
+namespace {
+
+// A file held byte by byte because Windows-1255 has no place for one of its characters.
+QString UnheldMessage(const QString& name, char32_t c) {
+  QString character = QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar(u'0')).toUpper();
+  switch (QChar::category(c)) {  // shown beside its code unless it is invisible or a mark
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Other_PrivateUse:
+    case QChar::Other_NotAssigned:
+      break;
+    default:
+      character += u' ' + QString::fromUcs4(&c, 1);
+  }
+  return name + u'\r' + QStringLiteral(".Windows-1255 בקובץ יש תו שאין לו מקום בקוד") + u'\r' +
+         character + u'\r' +
+         QStringLiteral(".הקובץ נפתח כפי שהוא, בלי המרה; מה שלא תשנה יישמר כפי שהיה");
+}
+
+}  // namespace
+
 void Tmainform::SetFileName(const QString& name) {
   FFileName = name;
   if (name.isEmpty()) {
@@ -22,6 +51,12 @@ void Tmainform::SetFileName(const QString& name) {
     setWindowTitle(platform::LiteralTitle(name));
     platform::SetAppTitle(LastComponent(name));
   }
+}
+
+void Tmainform::SetDocumentForm(const platform::DocumentForm& form) {
+  FDocumentForm = form;
+  FFileBytes.clear();
+  StatusPanels[0]->setText(platform::FormName(form));
 }
 
 void Tmainform::AskSaveChanges(bool& goOn) {
@@ -47,16 +82,36 @@ void Tmainform::OpenDocument(const QString& name) {
   AskSaveChanges(goOn);
   if (!goOn) return;
   try {
+    platform::RecognisedDocument doc;
+    bool mayBeDos = false, dos = false;
     {
       BusyCursor busy;
-      Memo1->SetText(platform::ReadFile(name, platform::Memo::kCapacity));
+      const QByteArray file =
+          platform::ReadFile(name, platform::LargestFileFor(platform::Memo::kCapacity));
+      doc = platform::RecogniseDocument(file);
+      if (doc.text.size() > platform::Memo::kCapacity)
+        throw platform::CapacityError("The text is larger than the editor can hold.");
+      // A Unicode file holds no DOS Hebrew; nor does one held byte by byte for a character
+      // that Windows-1255 lacks.
+      mayBeDos = doc.form == platform::DocumentForm{} && !doc.unheld;
+      // DOS Hebrew is converted from the file's bytes: the editor is filled once.
+      dos = mayBeDos && IsDosOnOpen(doc.text);
+      if (dos)
+        ShowDosPreview(doc.text);
+      else
+        Memo1->SetText(doc.text);
+      SetDocumentForm(doc.form);
+      // Mixed line breaks come back from the editor as CR LF: until the text changes, the file.
+      if (doc.form.breaks == platform::DocumentForm::Breaks::Mixed) FFileBytes = file;
     }
     SetFileName(name);
+    if (dos) ConvertOnOpen(doc.text);
     if (FAutoWidth) AdjustWidth();
-    DetectLanguage();
+    if (!dos) DetectLanguage(mayBeDos);
     km_util::GoToTop(Memo1);
     Memo1->SetModified(false);
     AddRecentFile(name);
+    if (doc.unheld) Dlg().ShowMessage(this, UnheldMessage(name, doc.unheld));
   } catch (const platform::CapacityError&) {
     OfferWordPad(name);
   } catch (const platform::FileOpenError&) {
@@ -89,7 +144,10 @@ void Tmainform::OfferWordPad(const QString& name) {
 bool Tmainform::WriteDocument(const QString& name) {
   try {
     BusyCursor busy;
-    platform::WriteFile(name, Memo1->Text());
+    const bool unchanged = !Memo1->Modified() && !FFileBytes.isNull();
+    platform::WriteFile(
+        name, unchanged ? FFileBytes : platform::EncodeDocument(Memo1->Text(), FDocumentForm));
+    if (!unchanged) FFileBytes.clear();
     Memo1->SetModified(false);
     return true;
   } catch (const std::exception&) {
@@ -142,6 +200,7 @@ void Tmainform::mnu_FileNewClick() {
   if (!goOn) return;
   Memo1->Clear();
   Memo1->SetModified(false);
+  SetDocumentForm({});
   SetFileName(QString());
 }
 

@@ -21,6 +21,7 @@
 
 #include "app/km_main.h"
 #include "app/km_startup.h"
+#include "bench/bench_support.h"
 #include "bench/cnvrt_corpus.h"
 #include "hebrew/km_ascii.h"
 #include "platform/application.h"
@@ -31,7 +32,7 @@ namespace {
 
 constexpr std::size_t kBytes = 20'000'000;
 constexpr int kRuns = 7;
-constexpr double kMaxConvertRatio = 2.2;
+constexpr double kMaxConvertRatio = 1.3;
 constexpr double kMaxExportRatio = 0.5;
 
 using Clock = std::chrono::steady_clock;
@@ -59,12 +60,6 @@ std::unique_ptr<Tmainform> NewShownForm() {
   CreateSecondaryWindows(form.get());
   Settle();
   return form;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 void Record(benchmark::State& state, const char* name, Clock::time_point start) {
@@ -114,19 +109,9 @@ void WriteCorpus(const std::string& path, cnvrt_corpus::CodePage codePage) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The machine's load drifts: the repetitions of the three measures are interleaved so that the
-  // drift falls on all of them alike.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int benchArgc = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&benchArgc, args.data());
-  if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 1;
+  if (!bench_support::InitialiseInterleaved(argc, argv)) return 1;
 
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("bench_dos_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const std::filesystem::path folder = bench_support::NewFolder("bench_dos");
   g_windowsPath = (folder / "windows.txt").string();
   g_dosPath = (folder / "dos.txt").string();
   WriteCorpus(g_windowsPath, cnvrt_corpus::CodePage::Windows1255);
@@ -151,9 +136,9 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(folder);
 
-  const double plain = Median(g_seconds["plain"]);
-  const double convert = Median(g_seconds["convert"]);
-  const double exported = Median(g_seconds["export"]);
+  const double plain = bench_support::Median(g_seconds["plain"]);
+  const double convert = bench_support::Median(g_seconds["convert"]);
+  const double exported = bench_support::Median(g_seconds["export"]);
   auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
   std::printf("\n20 MB documents, medians of %d runs\n", kRuns);
   std::printf("  plain open (Windows-1255)            %7.3f s\n", plain);

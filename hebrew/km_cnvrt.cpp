@@ -170,16 +170,15 @@ LineBuf ReverseHebrewLine(const LineBuf& source) noexcept {
   return out;
 }
 
-LineBuf DosToWinRTL(const LineBuf& source) noexcept {
-  ensureTables();
-  const unsigned char* src = source.data;
-  LineBuf out;
+namespace {
+
+std::size_t dosToWinRTLInto(const unsigned char* src, std::size_t n, unsigned char* out) noexcept {
   std::size_t o = 0;
-  std::size_t p = source.len;  // bytes left to scan: src[0..p)
+  std::size_t p = n;  // bytes left to scan: src[0..p)
   while (p > 0) {
     const unsigned char c = src[p - 1];
     if (!convIsLatin(c)) {
-      out.data[o++] = convStorage[c];
+      out[o++] = convStorage[c];
       --p;
       continue;
     }
@@ -189,24 +188,19 @@ LineBuf DosToWinRTL(const LineBuf& source) noexcept {
     while (q > 0 && !convIsHebOrBracket(src[q - 1])) --q;
     while (!isLatin(src[q]))  // stops at src[p-1] at the latest
       ++q;
-    copyBytes(out.data + o, src + q, p - q);
+    copyBytes(out + o, src + q, p - q);
     o += p - q;
     p = q;
   }
-  out.len = source.len;
-  return out;
+  return n;
 }
 
-LineBuf DosToWinLTR(const LineBuf& source) noexcept {
-  ensureTables();
-  const unsigned char* src = source.data;
-  const std::size_t n = source.len;
-  LineBuf out;
+std::size_t dosToWinLTRInto(const unsigned char* src, std::size_t n, unsigned char* out) noexcept {
   std::size_t p = 0;  // output position equals source position throughout
   while (p < n) {
     const unsigned char c = src[p];
     if (!convIsHebrew(c)) {
-      out.data[p++] = c;
+      out[p++] = c;
       continue;
     }
     // A Hebrew run: from p to the last Hebrew letter before the next Latin letter or digit.
@@ -215,21 +209,93 @@ LineBuf DosToWinLTR(const LineBuf& source) noexcept {
     --e;
     while (!convIsHebrew(src[e]))  // stops at src[p] at the latest
       --e;
-    for (std::size_t k = e + 1; k-- > p;) out.data[p + (e - k)] = convStorage[src[k]];
+    for (std::size_t k = e + 1; k-- > p;) out[p + (e - k)] = convStorage[src[k]];
     p = e + 1;
   }
-  out.len = source.len;
+  return n;
+}
+
+std::size_t winToDosInto(const unsigned char* src, std::size_t n, unsigned char* out) noexcept {
+  const std::size_t pad = n < DosColumns ? DosColumns - n : 0;
+  std::memcpy(out, padStorage, pad);
+  reverseInto(src, n, out + pad, dosOutTable);
+  return pad + n;
+}
+
+std::size_t reverseHebrewInto(const unsigned char* src, std::size_t n,
+                              unsigned char* out) noexcept {
+  return reverseInto(src, n, out, mirrorTable);
+}
+
+using Into = std::size_t (*)(const unsigned char*, std::size_t, unsigned char*) noexcept;
+
+Into routineOf(LineConversion conversion) noexcept {
+  switch (conversion) {
+    case LineConversion::ReverseHebrew:
+      return reverseHebrewInto;
+    case LineConversion::DosToWinRTL:
+      return dosToWinRTLInto;
+    case LineConversion::DosToWinLTR:
+      return dosToWinLTRInto;
+    case LineConversion::WinToDos:
+      break;
+  }
+  return winToDosInto;
+}
+
+template <Into routine>
+LineBuf convertBuf(const LineBuf& source) noexcept {
+  ensureTables();
+  LineBuf out;
+  out.len = static_cast<unsigned char>(routine(source.data, source.len, out.data));
   return out;
 }
 
-LineBuf WinToDos(const LineBuf& source) noexcept {
+}  // namespace
+
+LineBuf DosToWinRTL(const LineBuf& source) noexcept { return convertBuf<dosToWinRTLInto>(source); }
+
+LineBuf DosToWinLTR(const LineBuf& source) noexcept { return convertBuf<dosToWinLTRInto>(source); }
+
+LineBuf WinToDos(const LineBuf& source) noexcept { return convertBuf<winToDosInto>(source); }
+
+std::string_view NextLine(std::string_view text, std::size_t& pos) noexcept {
+  const std::size_t start = pos;
+  std::size_t end = start;
+  while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+  pos = end;
+  if (pos < text.size()) {
+    if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ++pos;
+    ++pos;
+  }
+  return text.substr(start, end - start);
+}
+
+std::size_t ConvertedLinesSize(std::string_view text, LineConversion conversion) noexcept {
+  std::size_t size = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t n = NextLine(text, pos).size();
+    size += (conversion == LineConversion::WinToDos && n < DosColumns ? DosColumns : n) + 2;
+  }
+  return size;
+}
+
+std::size_t ConvertLines(std::string_view text, LineConversion conversion, char* out) noexcept {
   ensureTables();
-  const std::size_t n = source.len;
-  const std::size_t pad = n < DosColumns ? DosColumns - n : 0;
-  LineBuf out;
-  std::memcpy(out.data, padStorage, pad);
-  reverseInto(source.data, n, out.data + pad, dosOutTable);
-  out.len = static_cast<unsigned char>(pad + n);
+  const Into routine = routineOf(conversion);
+  auto* o = reinterpret_cast<unsigned char*>(out);
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::string_view line = NextLine(text, pos);
+    o += routine(reinterpret_cast<const unsigned char*>(line.data()), line.size(), o);
+    *o++ = '\r';
+    *o++ = '\n';
+  }
+  return static_cast<std::size_t>(o - reinterpret_cast<unsigned char*>(out));
+}
+
+std::string ConvertLines(std::string_view text, LineConversion conversion) {
+  std::string out(ConvertedLinesSize(text, conversion), '\0');
+  out.resize(ConvertLines(text, conversion, out.data()));
   return out;
 }
 

@@ -1,14 +1,16 @@
 // km_cnvrt: character tables and line conversions between DOS Hebrew (code page 862,
 // visual order) and Windows Hebrew (Windows-1255, logical order).
 //
-// Standard library only. Every routine accepts every byte value, never throws and
-// never allocates: a line travels in a LineBuf of at most 255 bytes.
+// Standard library only. Every routine accepts every byte value and never throws. The line
+// routines take one line of at most 255 bytes in a LineBuf and allocate nothing; the line-list
+// conversions below take lines of any length and give the same results for lines up to 255.
 #pragma once
 
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace km_cnvrt {
@@ -116,5 +118,20 @@ LineBuf DosToWinLTR(const LineBuf& source) noexcept;
 // Windows line in logical order -> DOS line in visual order, right-aligned in 78 columns:
 // max(78, n) bytes.
 LineBuf WinToDos(const LineBuf& source) noexcept;
+
+// The routines above, applied to every line of a text.
+enum class LineConversion { ReverseHebrew, DosToWinRTL, DosToWinLTR, WinToDos };
+
+// The line of `text` that starts at `pos`, without its line break; `pos` moves past the break.
+// Lines end at CR LF, a lone CR or a lone LF, as the editor splits them; a final line break ends
+// the last line, so `for (pos = 0; pos < text.size();)` visits every line once.
+std::string_view NextLine(std::string_view text, std::size_t& pos) noexcept;
+
+// Every line of `text`, whatever its length, converted and followed by CR LF: an empty text
+// gives an empty result. ConvertedLinesSize is the exact size of the result; ConvertLines
+// writes it to `out` (room for that size) and returns it.
+std::size_t ConvertedLinesSize(std::string_view text, LineConversion conversion) noexcept;
+std::size_t ConvertLines(std::string_view text, LineConversion conversion, char* out) noexcept;
+std::string ConvertLines(std::string_view text, LineConversion conversion);
 
 }  // namespace km_cnvrt

@@ -1,5 +1,10 @@
 #include "platform/textcodec.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <array>
+
 #include "platform/codepage.h"
 
 namespace platform {
@@ -41,6 +46,169 @@ QString FilterIncoming(const QString& text) {
     }
   }
   return out;
+}
+
+}  // namespace platform
+
+// ---------------------------------------------------------------------------------------------
+// Document forms
+
+namespace platform {
+
+namespace {
+
+using Encoding = DocumentForm::Encoding;
+
+// The byte that holds a character of a Unicode document, or -1. U+0000 is byte 0; the private
+// code point by which the editor shows byte 0 is therefore not held, so that every held
+// character comes back as itself.
+const std::array<short, 0x10000>& HeldBytes() {
+  static const std::array<short, 0x10000> table = [] {
+    std::array<short, 0x10000> t;
+    t.fill(-1);
+    for (int b = 1; b < 256; ++b) t[codepage::ToUnicode(static_cast<unsigned char>(b))] = short(b);
+    t[0] = 0;
+    return t;
+  }();
+  return table;
+}
+
+// The character a byte of the editor's text stands for in a Unicode document.
+const std::array<char16_t, 256>& CharsOfBytes() {
+  static const std::array<char16_t, 256> table = [] {
+    std::array<char16_t, 256> t;
+    for (int b = 0; b < 256; ++b) t[b] = b ? codepage::ToUnicode(static_cast<unsigned char>(b)) : 0;
+    return t;
+  }();
+  return table;
+}
+
+bool IsAscii(const QByteArray& bytes) {
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) & 0x80) return false;
+  return true;
+}
+
+// All LF, all CR LF (or none), or anything else.
+template <typename Char>
+DocumentForm::Breaks BreaksOf(const Char* p, qsizetype n) {
+  bool lf = false, crlf = false, cr = false;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (p[i] == Char('\n'))
+      (i > 0 && p[i - 1] == Char('\r') ? crlf : lf) = true;
+    else if (p[i] == Char('\r') && (i + 1 == n || p[i + 1] != Char('\n')))
+      cr = true;
+  }
+  if (cr || (lf && crlf)) return DocumentForm::Breaks::Mixed;
+  return lf ? DocumentForm::Breaks::Lf : DocumentForm::Breaks::CrLf;
+}
+
+// Held as it is: a Windows-1255 file.
+RecognisedDocument AsBytes(const QByteArray& bytes) { return {DocumentForm{}, bytes, 0}; }
+
+// A Unicode file with a character that has no byte, held byte by byte; its line breaks, as
+// bytes, are kept.
+RecognisedDocument Unheld(const QByteArray& bytes, char32_t unheld) {
+  DocumentForm form;
+  form.breaks = BreaksOf(bytes.constData(), bytes.size());
+  return {form, bytes, unheld};
+}
+
+QStringConverter::Encoding QtEncoding(Encoding encoding) {
+  return encoding == Encoding::Utf16LE   ? QStringConverter::Utf16LE
+         : encoding == Encoding::Utf16BE ? QStringConverter::Utf16BE
+                                         : QStringConverter::Utf8;
+}
+
+// Whether the first block of a file, cut where a character starts, is valid UTF-8 on its own:
+// a Windows-1255 file is refused without decoding the whole of it.
+bool Utf8Start(const QByteArray& bytes, qsizetype from) {
+  constexpr qsizetype kBlock = 64 * 1024;
+  if (bytes.size() - from <= kBlock) return true;  // decoded whole anyway
+  qsizetype end = from + kBlock;
+  for (int k = 0; k < 3 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80; ++k) --end;
+  QStringDecoder probe(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                   QStringConverter::Flag::ConvertInitialBom);
+  (void)probe(QByteArrayView(bytes).sliced(from, end - from));
+  return !probe.hasError();
+}
+
+RecognisedDocument Decode(const QByteArray& bytes, Encoding encoding, qsizetype bomSize) {
+  if (encoding == Encoding::Utf8 && !Utf8Start(bytes, bomSize)) return AsBytes(bytes);
+  // The mark has been taken off: a second one is a character of the text.
+  QStringDecoder decoder(QtEncoding(encoding), QStringConverter::Flag::Stateless |
+                                                   QStringConverter::Flag::ConvertInitialBom);
+  const QString text = decoder(QByteArrayView(bytes).sliced(bomSize));
+  if (decoder.hasError()) return AsBytes(bytes);
+
+  const auto& held = HeldBytes();
+  QByteArray out(text.size(), Qt::Uninitialized);
+  char* o = out.data();
+  const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = p[i];
+    const short b = held[c];
+    if (b < 0) {
+      char32_t u = c;
+      if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
+        u = QChar::surrogateToUcs4(c, p[i + 1]);
+      return Unheld(bytes, u);
+    }
+    *o++ = static_cast<char>(b);
+  }
+  return {DocumentForm{encoding, bomSize > 0, BreaksOf(p, n)}, out, 0};
+}
+
+}  // namespace
+
+QString FormName(const DocumentForm& form) {
+  switch (form.encoding) {
+    case Encoding::Windows1255:
+      return {};
+    case Encoding::Utf8:
+      return form.bom ? QStringLiteral("UTF-8 BOM") : QStringLiteral("UTF-8");
+    case Encoding::Utf16LE:
+      return QStringLiteral("UTF-16 LE");
+    case Encoding::Utf16BE:
+      return QStringLiteral("UTF-16 BE");
+  }
+  return {};
+}
+
+RecognisedDocument RecogniseDocument(const QByteArray& bytes) {
+  if (bytes.startsWith("\xEF\xBB\xBF")) return Decode(bytes, Encoding::Utf8, 3);
+  const bool le = bytes.startsWith("\xFF\xFE"), be = bytes.startsWith("\xFE\xFF");
+  if (le || be) {
+    if (bytes.size() % 2) return AsBytes(bytes);  // not whole UTF-16 code units
+    return Decode(bytes, le ? Encoding::Utf16LE : Encoding::Utf16BE, 2);
+  }
+  // Pure ASCII is the same in every form and stays the editor's own.
+  if (IsAscii(bytes)) return AsBytes(bytes);
+  return Decode(bytes, Encoding::Utf8, 0);
+}
+
+QByteArray EncodeDocument(const QByteArray& text, const DocumentForm& form) {
+  const bool lf = form.breaks == DocumentForm::Breaks::Lf;
+  if (form.encoding == Encoding::Windows1255) {
+    if (!lf) return text;
+    QByteArray out = text;
+    out.replace("\r\n", "\n");
+    return out;
+  }
+  const auto& chars = CharsOfBytes();
+  QString unicode(text.size(), Qt::Uninitialized);
+  char16_t* o = reinterpret_cast<char16_t*>(unicode.data());
+  const char* p = text.constData();
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    if (lf && p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') continue;
+    *o++ = chars[static_cast<unsigned char>(p[i])];
+  }
+  unicode.truncate(o - reinterpret_cast<char16_t*>(unicode.data()));
+  QStringEncoder encoder(QtEncoding(form.encoding), form.bom ? QStringConverter::Flag::WriteBom
+                                                             : QStringConverter::Flag::Default);
+  return encoder(unicode);
 }
 
 }  // namespace platform

@@ -257,7 +257,7 @@ TEST_P(DosOnOpen, IsConvertedAsChosen) {
   ASSERT_EQ(dialogs.shown.size(), 1);
   EXPECT_EQ(dialogs.shown[0].kind, ShownDialog::Kind::Modal);
   EXPECT_EQ(dialogs.shown[0].text, QStringLiteral("dos file.txt")) << "the bare file name";
-  const QByteArray expected = c.text ? B(c.text) + kLongLine.left(255) + "\r\n" : file;
+  const QByteArray expected = c.text ? B(c.text) + kLongLine + "\r\n" : file;
   EXPECT_EQ(form->Memo1->Text(), expected);
   EXPECT_FALSE(form->Memo1->Modified());
   EXPECT_EQ(form->windowTitle(), path);
@@ -291,8 +291,8 @@ TEST_P(Import, ConvertsTheChosenFile) {
   ASSERT_EQ(dialogs.Of(ShownDialog::Kind::Modal).size(), 1);
   EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Modal)[0].text, path) << "the full path";
   EXPECT_EQ(dialogs.Of(ShownDialog::Kind::File)[0].text, QStringLiteral("טען קובץ ASCII"));
-  const QByteArray expected = c.text ? B(c.text) + kLongLine.left(255) + "\r\n"
-                                     : B("␣␣␣.{82}{81}{80}\r\n") + kLongLine + "\r\n";
+  const QByteArray expected =
+      c.text ? B(c.text) + kLongLine + "\r\n" : B("␣␣␣.{82}{81}{80}\r\n") + kLongLine + "\r\n";
   EXPECT_EQ(form->Memo1->Text(), expected);
   EXPECT_TRUE(form->Memo1->Modified());
   EXPECT_EQ(form->FFileName, path);
@@ -354,8 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  QByteArray(78, ' ') + "\r\n" + QByteArray(77, ' ') + "x\r\n"},
                       ExportCase{"Line77", QByteArray(77, 'a'), " " + QByteArray(77, 'a') + "\r\n"},
                       ExportCase{"Line78", QByteArray(78, 'b'), QByteArray(78, 'b') + "\r\n"},
-                      ExportCase{"LongerThan255", B("{E0}") + QByteArray(299, ' '),
-                                 QByteArray(254, ' ') + B("{80}") + "\r\n"},
+                      ExportCase{"LongerThan255Whole", B("{E0}") + QByteArray(299, ' '),
+                                 QByteArray(299, ' ') + B("{80}") + "\r\n"},
                       ExportCase{"HebrewAndLatin", B("abc␣{E0}{E1}"),
                                  QByteArray(72, ' ') + B("{81}{80}␣abc\r\n")}),
     RowName());
