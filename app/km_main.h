@@ -7,6 +7,7 @@
 
 #include "hebrew/km_ascii.h"
 #include "platform/dialogs.h"
+#include "platform/filewriter.h"
 #include "platform/linelist.h"
 
 class QAction;
@@ -88,6 +89,9 @@ class Tmainform : public QMainWindow {
 
   // Document commands (km_main_file.cpp).
   QString FFileName;
+  // The file as it was when loaded or last saved: another program's write is asked about.
+  QString FStampName;
+  filewriter::Stamp FFileStamp;
   void SetFileName(const QString& name);
   void AskSaveChanges(bool& goOn);
   void OpenDocument(const QString& name);
@@ -196,6 +200,9 @@ class Tmainform : public QMainWindow {
   bool HandleShortcut(QKeyEvent* event);
   // km_main_file.cpp
   bool WriteDocument(const QString& name);
+  // Whether to write over the file although another program changed it since it was loaded or
+  // saved (true when it did not change).
+  bool AskOverwriteChanged(const QString& name);
   void OfferWordPad(const QString& name);
   // km_main_dos.cpp: sets the direction of the choice and refills the editor with Memo2's lines
   // converted.

@@ -46,10 +46,13 @@ void Tmainform::OpenDocument(const QString& name) {
   AskSaveChanges(goOn);
   if (!goOn) return;
   try {
+    const platform::FileStamp stamp = platform::StampOf(name);
     {
       BusyCursor busy;
       Memo1->SetText(platform::ReadFile(name, platform::Memo::kCapacity));
     }
+    FStampName = name;
+    FFileStamp = stamp;
     SetFileName(name);
     if (FAutoWidth) AdjustWidth();
     DetectLanguage();
@@ -86,15 +89,27 @@ void Tmainform::OfferWordPad(const QString& name) {
 }
 
 bool Tmainform::WriteDocument(const QString& name) {
+  if (name == FStampName && !AskOverwriteChanged(name)) return false;
   try {
     BusyCursor busy;
     platform::WriteFile(name, Memo1->Text());
     Memo1->SetModified(false);
+    FStampName = name;
+    FFileStamp = platform::StampOf(name);
     return true;
   } catch (const std::exception&) {
     Dlg().ShowMessage(this, QStringLiteral("תקלה בשמירת הקובץ") + u'\r' + name);
     return false;
   }
+}
+
+bool Tmainform::AskOverwriteChanged(const QString& name) {
+  const platform::FileStamp now = platform::StampOf(name);
+  if (!FFileStamp.exists || !now.exists || now == FFileStamp) return true;
+  const QString question = QStringLiteral("הקובץ שונה מחוץ לתוכנה מאז שנפתח או נשמר.") + u'\r' +
+                           QStringLiteral("האם להחליף אותו בכל זאת?");
+  return Dlg().MessageBox(this, question, name, MsgIcon::Question, MsgButtons::YesNo) ==
+         MsgResult::Yes;
 }
 
 void Tmainform::mnu_FileOpenClick() {
