@@ -169,8 +169,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   g_savedPath = (folder / "document.txt").string();
   g_copyPath = (folder / "copy.txt").string();
-  g_document =
-      cnvrt_corpus::makeCorpus(cnvrt_corpus::CodePage::Windows1255, kBytes, 60, 1255).text;
+  g_document = cnvrt_corpus::makeCorpus(cnvrt_corpus::CodePage::Windows1255, kBytes, 60, 1255).text;
   {
     std::ofstream out(g_savedPath, std::ios::binary);
     out.write(g_document.data(), static_cast<std::streamsize>(g_document.size()));

@@ -52,8 +52,8 @@ void Write(const std::string& path, std::string_view bytes) {
   temp.replace_filename(L"~kulmo.tmp");
   std::FILE* f = _wfopen(temp.c_str(), L"wbc");
   if (!f) Fail(path, errno);
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() &&
-                       std::fflush(f) == 0;
+  const bool written =
+      std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
   const int error = errno;
   if (std::fclose(f) != 0 || !written) {
     std::filesystem::remove(temp);
@@ -163,8 +163,7 @@ int CopyAttributes(const std::string& from, int fd) {
   const ssize_t got = ::listxattr(from.c_str(), names.data(), names.size());
   if (got < 0) return errno;
   std::vector<char> value;
-  for (const char* name = names.data(); name < names.data() + got;
-       name += std::strlen(name) + 1) {
+  for (const char* name = names.data(); name < names.data() + got; name += std::strlen(name) + 1) {
     const ssize_t size = ::getxattr(from.c_str(), name, nullptr, 0);
     if (size < 0) return errno;
     value.resize(static_cast<size_t>(size));
@@ -178,7 +177,7 @@ int CopyAttributes(const std::string& from, int fd) {
 // The replacement takes the old file's owner, group, attributes and mode; kRefused when any of
 // them cannot be kept.
 int KeepMetadata(const std::string& target, const struct stat& old, int fd) {
-  struct stat now{};
+  struct stat now {};
   if (::fstat(fd, &now) != 0) return errno;
   if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
       ::fchown(fd, old.st_uid, old.st_gid) != 0)
@@ -260,7 +259,7 @@ int Replace(const std::string& target, const struct stat* old, std::string_view 
 int WriteInPlace(const std::string& target, std::string_view bytes) {
   Fd file(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
   if (file.get() < 0) return errno;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(file.get(), &st) != 0) return errno;
   const auto oldSize = static_cast<size_t>(st.st_size);
   const size_t newSize = bytes.size();
@@ -284,7 +283,7 @@ int WriteInPlace(const std::string& target, std::string_view bytes) {
 }  // namespace
 
 Stamp StampOf(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
   return {true, static_cast<std::int64_t>(st.st_size),
           static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
@@ -292,7 +291,7 @@ Stamp StampOf(const std::string& path) {
 
 void Write(const std::string& path, std::string_view bytes) {
   std::string target = path;
-  struct stat st{};
+  struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists) {
     if (!S_ISREG(st.st_mode)) Fail(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
@@ -305,7 +304,7 @@ void Write(const std::string& path, std::string_view bytes) {
   } else if (errno != ENOENT) {
     Fail(path, errno);
   } else {
-    struct stat link{};
+    struct stat link {};
     // A dangling link: its file is created where it points.
     if (::lstat(path.c_str(), &link) == 0) {
       if (const int e = WriteInPlace(path, bytes)) Fail(path, e);

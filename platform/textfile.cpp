@@ -23,6 +23,7 @@ namespace {
 // at most limit + 1 bytes: one more than the limit is enough to know the file is too large.
 template <typename Read>
 QByteArray ReadAtMost(qsizetype limit, qint64 sizeHint, Read read) {
+  if (sizeHint > limit) throw CapacityError("The file is larger than the editor can hold.");
   const qsizetype most = limit + 1;
   QByteArray bytes(std::clamp<qint64>(sizeHint + 1, 1, most), Qt::Uninitialized);
   qsizetype done = 0;
