@@ -26,7 +26,7 @@ TEST(Capacity, LineBreaksThatGrowCount) {
   EXPECT_EQ(memo.Text(), QByteArray("a\r\nb\r\nc\r\nd"));
   EXPECT_THROW(memo.SetText("a\nb\nc\nde"), platform::CapacityError);  // 8 on disk, 11 held
   EXPECT_EQ(memo.Text(), QByteArray("a\r\nb\r\nc\r\nd"));
-  memo.SetSelection(6, 4);                                                // "c\r\nd"
+  memo.SetSelection(6, 4);                                                       // "c\r\nd"
   EXPECT_THROW(memo.ReplaceSelection("x\ny\n", true), platform::CapacityError);  // 4 bytes, 6 held
   EXPECT_EQ(memo.Text(), QByteArray("a\r\nb\r\nc\r\nd"));
 }

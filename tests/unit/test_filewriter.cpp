@@ -49,7 +49,7 @@ std::string Get(const std::string& path) {
 }
 
 struct stat Stat(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
   return st;
 }
@@ -224,8 +224,8 @@ TEST(FileWriter, InPlaceOverTheSameFileForHardLinksAndLockedFolders) {
       Put(path, Bytes(c.oldSize, 'a'));
       ASSERT_EQ(::link(path.c_str(), (folder / "other name").c_str()), 0);
     } else {
-      const std::string dir =
-          folder.Locked("ro", [&](const std::string& d) { Put(d + "/doc.txt", Bytes(c.oldSize, 'a')); });
+      const std::string dir = folder.Locked(
+          "ro", [&](const std::string& d) { Put(d + "/doc.txt", Bytes(c.oldSize, 'a')); });
       if (dir.empty()) GTEST_SKIP() << "cannot lock a folder here";
       path = dir + "/doc.txt";
     }
@@ -321,10 +321,10 @@ TEST(FileWriter, ASymbolicLinkKeepsPointingWhereItDid) {
   for (const bool lockedTarget : {false, true}) {
     SCOPED_TRACE(lockedTarget ? "target in a locked folder" : "target in a writable folder");
     Folder folder;
-    const std::string dir = lockedTarget ? folder.Locked("ro", [](const std::string& d) {
-      Put(d + "/target.txt", "old");
-    })
-                                         : folder / "rw";
+    const std::string dir =
+        lockedTarget
+            ? folder.Locked("ro", [](const std::string& d) { Put(d + "/target.txt", "old"); })
+            : folder / "rw";
     if (dir.empty()) GTEST_SKIP() << "cannot lock a folder here";
     if (!lockedTarget) {
       fs::create_directory(dir);
