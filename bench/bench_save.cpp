@@ -54,7 +54,7 @@ class Counting : public platform::QtDialogs {
 };
 
 Counting g_dialogs;
-std::string g_document, g_savedPath, g_copyPath;
+std::string g_document, g_savedPath, g_copyPath, g_writtenPath;
 std::map<std::string, std::vector<double>> g_seconds;
 Tmainform* g_form = nullptr;
 
@@ -127,7 +127,7 @@ void BenchText(benchmark::State& state) {
 
 void BenchWriteFile(benchmark::State& state) {
   const QByteArray bytes = g_form->Memo1->Text();
-  const QString path = QString::fromStdString(g_savedPath);
+  const QString path = QString::fromStdString(g_writtenPath);  // not the form's file
   for (auto _ : state) {
     Quiet();
     const auto start = Clock::now();
@@ -136,9 +136,14 @@ void BenchWriteFile(benchmark::State& state) {
   }
 }
 
-void PrintSummary() {
+// False when a measure did not run through.
+bool PrintSummary() {
   const double save = Median(g_seconds["save"]);
   const double copy = Median(g_seconds["cp+sync"]);
+  if (g_seconds["save"].size() != kRuns || g_seconds["cp+sync"].size() != kRuns) {
+    std::printf("\nA measure failed: no figures.\n");
+    return false;
+  }
   std::printf("\nDocument: %.1f MB, 60-byte lines, Windows-1255 Hebrew and English, CR LF\n",
               static_cast<double>(g_document.size()) / 1e6);
   std::printf("Medians of %d runs:\n", kRuns);
@@ -149,6 +154,7 @@ void PrintSummary() {
   if (copy > 0)
     std::printf("  (a)/(b)                                    %8.2f    target <= %.1f   %s\n",
                 save / copy, kMaxSaveRatio, save / copy <= kMaxSaveRatio ? "met" : "MISSED");
+  return true;
 }
 
 }  // namespace
@@ -169,6 +175,7 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(folder);
   g_savedPath = (folder / "document.txt").string();
   g_copyPath = (folder / "copy.txt").string();
+  g_writtenPath = (folder / "written.txt").string();
   g_document = cnvrt_corpus::makeCorpus(cnvrt_corpus::CodePage::Windows1255, kBytes, 60, 1255).text;
   {
     std::ofstream out(g_savedPath, std::ios::binary);
@@ -198,8 +205,7 @@ int main(int argc, char** argv) {
       timed(benchmark::RegisterBenchmark("WriteFile/50MB", BenchWriteFile));
       benchmark::RunSpecifiedBenchmarks();
       benchmark::Shutdown();
-      PrintSummary();
-      status = 0;
+      status = PrintSummary() ? 0 : 1;
     } else {
       std::fprintf(stderr, "the editor does not hold the whole document\n");
     }
