@@ -117,9 +117,9 @@ int Sync(int fd) {
   return 0;
 }
 
-// Every byte written and flushed. The device starts on each piece while the next is written, so
-// that the flush at the end has little left to wait for.
-int WriteFlushing(int fd, std::string_view bytes) {
+// Every byte written. The device starts on each piece while the next is written, so that the
+// flush at the end has little left to wait for.
+int WriteStarting(int fd, std::string_view bytes) {
   constexpr size_t kPiece = size_t{8} << 20;
   for (size_t at = 0; at < bytes.size(); at += kPiece) {
     const size_t size = std::min(kPiece, bytes.size() - at);
@@ -128,7 +128,7 @@ int WriteFlushing(int fd, std::string_view bytes) {
     ::sync_file_range(fd, static_cast<off_t>(at), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
 #endif
   }
-  return Sync(fd);
+  return 0;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -230,7 +230,7 @@ int Replace(const std::string& target, const struct stat* old, std::string_view 
   Fd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return errno;
   std::string name;
-  // The old file's mode comes after its owner; until then nobody else may read the new text.
+  // The old file's owner and mode come after the text; until then nobody else may read it.
   const int created = CreateTemporary(folder.get(), old ? 0600 : 0666, name);
   if (created < 0) return old && (created == -EACCES || created == -EPERM) ? kRefused : -created;
   Fd file(created);
@@ -238,10 +238,12 @@ int Replace(const std::string& target, const struct stat* old, std::string_view 
     if (!name.empty()) ::unlinkat(folder.get(), name.c_str(), 0);
     return error;
   };
+  if (const int e = WriteStarting(file.get(), bytes)) return fail(e);
+  // After the text: a write clears the set-group-id bit and file capabilities.
   if (old) {
     if (const int e = KeepMetadata(target, *old, file.get())) return fail(e);
   }
-  if (const int e = WriteFlushing(file.get(), bytes)) return fail(e);
+  if (const int e = Sync(file.get())) return fail(e);
   if (name.empty()) {
     if (const int e = NameTemporary(folder.get(), file.get(), name)) return fail(e);
   }

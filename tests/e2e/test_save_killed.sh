@@ -16,14 +16,7 @@ e2e_key ctrl+s
 # The moment the program holds a file of the folder open for writing that has no name yet (or
 # a temporary one), it is killed.
 writing() {
-  local fd target
-  for fd in /proc/"$E2E_APP_PID"/fd/*; do
-    target=$(readlink "$fd" 2>/dev/null) || continue
-    case "$target" in
-      "$E2E_WORK"/*) [ "$target" = "$doc" ] || return 0 ;;
-    esac
-  done
-  return 1
+  [ -n "$(find "/proc/$E2E_APP_PID/fd" -lname "$E2E_WORK/*" ! -lname "$doc" -print -quit 2>/dev/null)" ]
 }
 waited=0
 until writing; do

@@ -243,31 +243,53 @@ TEST(FileWriter, InPlaceOverTheSameFileForHardLinksAndLockedFolders) {
 }
 
 TEST(FileWriter, TheReplacementKeepsOwnerGroupModeAndAttributes) {
-  Folder folder;
-  const std::string path = folder / "doc.txt";
-  Put(path, "old");
   const bool root = ::geteuid() == 0;
-  // As root: another user's file, set-group-id, read-only for everybody.
-  const uid_t uid = root ? 1234 : ::geteuid();
-  const gid_t gid = root ? 1234 : ::getegid();
-  ASSERT_EQ(::chown(path.c_str(), uid, gid), 0);
-  const mode_t mode = root ? 02444 : 0604;
-  ASSERT_EQ(::chmod(path.c_str(), mode), 0);
-  const bool attributes = ::setxattr(path.c_str(), "user.kulmo", "kept", 4, 0) == 0;
-
-  filewriter::Write(path, "new text");
-  EXPECT_EQ(Get(path), "new text");
-  const struct stat st = Stat(path);
-  EXPECT_EQ(st.st_uid, uid);
-  EXPECT_EQ(st.st_gid, gid);
-  EXPECT_EQ(st.st_mode & 07777, mode);
-  EXPECT_EQ(st.st_nlink, 1u);
-  if (attributes) {
-    char value[16] = {};
-    EXPECT_EQ(::getxattr(path.c_str(), "user.kulmo", value, sizeof value), 4);
-    EXPECT_STREQ(value, "kept");
+  struct Case {
+    const char* what;
+    bool byRoot;  // else by the file's owner
+    mode_t mode;
+  };
+  const Case cases[] = {
+      // The user's read-only, set-group-id file saved by root.
+      {"another user's file, by root", true, 02444},
+      // A write by the owner clears set-group-id on a group-executable file.
+      {"the owner's set-group-id script", false, 02775},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.byRoot && !root) continue;
+    Folder folder;
+    const std::string path = folder / "doc.txt";
+    Put(path, "old");
+    const uid_t uid = root ? 1234 : ::geteuid();
+    const gid_t gid = root ? 1234 : ::getegid();
+    ASSERT_EQ(::chown(path.c_str(), uid, gid), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    const bool attributes = ::setxattr(path.c_str(), "user.kulmo", "kept", 4, 0) == 0;
+    if (c.byRoot || !root) {
+      filewriter::Write(path, "new text");
+    } else {
+      ASSERT_EQ(::chown(folder.path().c_str(), uid, gid), 0);  // the owner's own folder
+      EXPECT_EQ(WriteInChild(path, "new text",
+                             [uid, gid] {
+                               return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 &&
+                                      ::setuid(uid) == 0;
+                             }),
+                kWrote);
+    }
+    EXPECT_EQ(Get(path), "new text");
+    const struct stat st = Stat(path);
+    EXPECT_EQ(st.st_uid, uid);
+    EXPECT_EQ(st.st_gid, gid);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(st.st_nlink, 1u);
+    if (attributes) {
+      char value[16] = {};
+      EXPECT_EQ(::getxattr(path.c_str(), "user.kulmo", value, sizeof value), 4);
+      EXPECT_STREQ(value, "kept");
+    }
+    EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"doc.txt"});
   }
-  EXPECT_EQ(Entries(folder.path()), std::vector<std::string>{"doc.txt"});
 }
 
 TEST(FileWriter, ANewFileTakesTheUsualMode) {
