@@ -34,8 +34,10 @@ std::vector<std::string> ProcessArguments() {
 
 void ApplyCommandLine() {
   const std::vector<std::string> args = ProcessArguments();
+  // A pipe or a device is a file too: opening it then says it cannot be opened.
   const CommandLine line = ParseArguments(args, [](const std::string& name) {
-    return QFileInfo(QString::fromStdString(name)).isFile();
+    const QFileInfo info(QString::fromStdString(name));
+    return info.exists() && !info.isDir();
   });
 
   Tmainform& form = *mainform;
