@@ -9,6 +9,7 @@
 
 #include "hebrew/km_ascii.h"
 #include "platform/dialogs.h"
+#include "platform/filewriter.h"
 #include "platform/linelist.h"
 #include "platform/textcodec.h"
 
@@ -99,6 +100,9 @@ class Tmainform : public QMainWindow {
   // The file as read where its form would not give it back (mixed line breaks): written as it
   // is while the document is unchanged.
   QByteArray FFileBytes;
+  // The file as it was when loaded or last saved: another program's write is asked about.
+  QString FStampName;
+  filewriter::Stamp FFileStamp;
   void SetFileName(const QString& name);
   void SetDocumentForm(const platform::DocumentForm& form);
   void AskSaveChanges(bool& goOn);
@@ -238,6 +242,9 @@ class Tmainform : public QMainWindow {
   bool HandleShortcut(QKeyEvent* event);
   // km_main_file.cpp
   bool WriteDocument(const QString& name);
+  // Whether to write over the file although another program changed it since it was loaded or
+  // saved (true when it did not change).
+  bool AskOverwriteChanged(const QString& name);
   void OfferWordPad(const QString& name);
   // km_main_dos.cpp: sets the direction of the choice and refills the editor with the lines of
   // `text` converted.

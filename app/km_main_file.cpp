@@ -84,6 +84,7 @@ void Tmainform::OpenDocument(const QString& name) {
   try {
     platform::RecognisedDocument doc;
     bool mayBeDos = false, dos = false;
+    const platform::FileStamp stamp = platform::StampOf(name);
     {
       BusyCursor busy;
       const QByteArray file =
@@ -104,6 +105,8 @@ void Tmainform::OpenDocument(const QString& name) {
       // Mixed line breaks come back from the editor as CR LF: until the text changes, the file.
       if (doc.form.breaks == platform::DocumentForm::Breaks::Mixed) FFileBytes = file;
     }
+    FStampName = name;
+    FFileStamp = stamp;
     SetFileName(name);
     if (dos) ConvertOnOpen(doc.text);
     if (FAutoWidth) AdjustWidth();
@@ -142,6 +145,7 @@ void Tmainform::OfferWordPad(const QString& name) {
 }
 
 bool Tmainform::WriteDocument(const QString& name) {
+  if (name == FStampName && !AskOverwriteChanged(name)) return false;
   try {
     BusyCursor busy;
     const bool unchanged = !Memo1->Modified() && !FFileBytes.isNull();
@@ -149,11 +153,22 @@ bool Tmainform::WriteDocument(const QString& name) {
         name, unchanged ? FFileBytes : platform::EncodeDocument(Memo1->Text(), FDocumentForm));
     if (!unchanged) FFileBytes.clear();
     Memo1->SetModified(false);
+    FStampName = name;
+    FFileStamp = platform::StampOf(name);
     return true;
   } catch (const std::exception&) {
     Dlg().ShowMessage(this, QStringLiteral("תקלה בשמירת הקובץ") + u'\r' + name);
     return false;
   }
+}
+
+bool Tmainform::AskOverwriteChanged(const QString& name) {
+  const platform::FileStamp now = platform::StampOf(name);
+  if (!FFileStamp.exists || !now.exists || now == FFileStamp) return true;
+  const QString question = QStringLiteral("הקובץ שונה מחוץ לתוכנה מאז שנפתח או נשמר.") + u'\r' +
+                           QStringLiteral("האם להחליף אותו בכל זאת?");
+  return Dlg().MessageBox(this, question, name, MsgIcon::Question, MsgButtons::YesNo) ==
+         MsgResult::Yes;
 }
 
 void Tmainform::mnu_FileOpenClick() {

@@ -38,8 +38,10 @@ std::vector<std::string> ProcessArguments() {
 void ApplyCommandLine() { ApplyCommandLine(ProcessArguments()); }
 
 void ApplyCommandLine(const std::vector<std::string>& args) {
+  // A pipe or a device is a file too: opening it then says it cannot be opened.
   const CommandLine line = ParseArguments(args, [](const std::string& name) {
-    return QFileInfo(QString::fromStdString(name)).isFile();
+    const QFileInfo info(QString::fromStdString(name));
+    return info.exists() && !info.isDir();
   });
 
   Tmainform& form = *mainform;

@@ -1,5 +1,6 @@
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace codepage {
@@ -35,12 +36,18 @@ constexpr char16_t MapByte(unsigned b) {
 struct Tables {
   std::array<char16_t, 256> toUnicode{};
   std::array<short, 0x10000> fromUnicode{};
+  // The byte a document character is written as: '?' where there is none, and '\n' for both
+  // line breaks (LF and the paragraph separator), which become CR LF.
+  std::array<unsigned char, 0x10000> encode{};
   constexpr Tables() {
     for (auto& v : fromUnicode) v = -1;
+    for (auto& v : encode) v = kReplacement;
     for (unsigned b = 0; b < 256; ++b) {
       toUnicode[b] = MapByte(b);
       fromUnicode[toUnicode[b]] = static_cast<short>(b);
+      encode[toUnicode[b]] = static_cast<unsigned char>(b);
     }
+    encode[u'\u2029'] = '\n';
   }
 };
 
@@ -75,19 +82,24 @@ std::u16string DecodeDocument(std::string_view in) {
 }
 
 size_t EncodeDocument(std::u16string_view in, char* out, size_t room) {
-  const auto& table = kTables.fromUnicode;
+  const unsigned char* const table = kTables.encode.data();
+  const char16_t* const text = in.data();
+  const size_t size = in.size();
   size_t n = 0;
-  for (const char16_t c : in) {
-    if (c == u'\n' || c == u'\u2029') {
-      if (n + 2 > room) break;
-      out[n++] = '\r';
-      out[n++] = '\n';
-    } else if (n == room) {
-      break;
-    } else {
-      const short b = table[c];
-      out[n++] = static_cast<char>(b < 0 ? kReplacement : b);
+  size_t i = 0;
+  // Stretches in which every character has room for two bytes need no check per character.
+  for (size_t safe; (safe = std::min(size - i, (room - n) / 2)) > 0;) {
+    for (const size_t stop = i + safe; i < stop; ++i) {
+      const unsigned char b = table[text[i]];
+      out[n++] = static_cast<char>(b == '\n' ? '\r' : b);
+      if (b == '\n') out[n++] = '\n';
     }
+  }
+  for (; i < size; ++i) {
+    const unsigned char b = table[text[i]];
+    if (n + (b == '\n' ? 2 : 1) > room) break;
+    if (b == '\n') out[n++] = '\r';
+    out[n++] = static_cast<char>(b);
   }
   return n;
 }

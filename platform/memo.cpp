@@ -3,6 +3,7 @@
 #include <limits>
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -33,8 +34,28 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void Memo::CheckCapacity(qsizetype newLength) const {
-  if (newLength > kCapacity) throw CapacityError("The text is larger than the editor can hold.");
+  if (newLength > capacity_) throw CapacityError("The text is larger than the editor can hold.");
 }
+
+namespace {
+
+// Bytes the display text takes in the document: a line break is CR LF.
+qsizetype HeldLength(const QString& text) { return text.size() + text.count(u'\n'); }
+
+// The longest start of `text` that takes at most `room` bytes.
+QString FittingStart(const QString& text, qsizetype room) {
+  qsizetype used = 0;
+  qsizetype i = 0;
+  for (; i < text.size(); ++i) {
+    used += text[i] == u'\n' ? 2 : 1;
+    if (used > room) break;
+  }
+  return i == text.size() ? text : text.left(i);
+}
+
+}  // namespace
+
+qsizetype Memo::Room() const { return capacity_ - (TextLength() - SelLength()); }
 
 qsizetype Memo::TextLength() const {
   const QTextDocument* doc = document();
@@ -58,8 +79,10 @@ const QByteArray& Memo::TextImage() const {
 }
 
 void Memo::SetText(const QByteArray& bytes) {
-  CheckCapacity(bytes.size());
-  setPlainText(DecodeText(bytes));
+  CheckCapacity(bytes.size());  // lone CR and LF only grow the text
+  const QString text = DecodeText(bytes);
+  if (bytes.size() > capacity_ / 2) CheckCapacity(HeldLength(text));
+  setPlainText(text);
 }
 
 void Memo::Clear() { setPlainText(QString()); }
@@ -134,9 +157,9 @@ void Memo::SetSelection(int start, int length) {
 QByteArray Memo::SelText() const { return EncodeText(textCursor().selectedText()); }
 
 void Memo::ReplaceSelection(const QByteArray& bytes, bool canUndo) {
-  CheckCapacity(TextLength() - SelLength() + bytes.size());
-  QTextCursor c = textCursor();
   const QString text = DecodeText(bytes);
+  CheckCapacity(TextLength() - SelLength() + HeldLength(text));
+  QTextCursor c = textCursor();
   if (canUndo) {
     c.insertText(text);
   } else {
@@ -366,6 +389,14 @@ void Memo::keyReleaseEvent(QKeyEvent* event) {
 void Memo::keyPressEvent(QKeyEvent* event) {
   TrackCtrlShift(event, true);
   const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const QString typed = event->text();
+  const bool inserts =
+      enter || (!typed.isEmpty() && (typed.at(0).isPrint() || typed == QStringLiteral("\t")));
+  if (inserts && !isReadOnly() && (enter ? 2 : typed.size()) > Room()) {
+    QApplication::beep();  // full: the key is refused, as at an edit control's text limit
+    event->accept();
+    return;
+  }
   if (enter && (event->modifiers() & Qt::ShiftModifier)) {
     // Shift+Enter would insert a line separator inside the line; make it a real line break.
     QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
@@ -392,7 +423,7 @@ void Memo::keyPressEvent(QKeyEvent* event) {
 
 void Memo::inputMethodEvent(QInputMethodEvent* event) {
   const QString commit = event->commitString();
-  const QString filtered = FilterIncoming(commit);
+  const QString filtered = FittingStart(FilterIncoming(commit), Room());
   if (filtered == commit) {
     QPlainTextEdit::inputMethodEvent(event);
     return;
@@ -406,7 +437,9 @@ bool Memo::canInsertFromMimeData(const QMimeData* source) const { return source-
 
 void Memo::insertFromMimeData(const QMimeData* source) {
   if (!source || !source->hasText()) return;
-  const QString text = FilterIncoming(source->text());
+  const QString all = FilterIncoming(source->text());
+  const QString text = FittingStart(all, Room());
+  if (text.size() < all.size()) QApplication::beep();
   QTextCursor c = textCursor();
   c.insertText(text);
   setTextCursor(c);

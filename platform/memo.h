@@ -19,8 +19,12 @@ class Memo : public QPlainTextEdit {
   Q_OBJECT
 
  public:
-  // Text larger than this is refused with CapacityError.
+  // The capacity in bytes of the text as held (a line break counts two), as an edit control's
+  // text limit: SetText, ReplaceSelection and AppendLine throw CapacityError past it; typing
+  // that would pass it is refused, and a paste or an input method's text is cut to what fits.
   static constexpr qsizetype kCapacity = qsizetype{128} * 1024 * 1024;
+  qsizetype Capacity() const { return capacity_; }
+  void SetCapacity(qsizetype bytes) { capacity_ = bytes; }
 
   explicit Memo(QWidget* parent = nullptr);
 
@@ -109,10 +113,13 @@ class Memo : public QPlainTextEdit {
 
  private:
   void CheckCapacity(qsizetype newLength) const;
+  // Bytes that typing or a paste may add in place of the selection.
+  qsizetype Room() const;
   void ApplyTextOption();
   void SetRightToLeftReading(bool rtl);
   void TrackCtrlShift(QKeyEvent* event, bool down);
 
+  qsizetype capacity_ = kCapacity;
   FontPitch pitch_ = FontPitch::Default;
   bool modified_ = false;
   bool rightAligned_ = false;

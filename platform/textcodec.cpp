@@ -7,6 +7,10 @@
 
 #include "platform/codepage.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace platform {
 
 QString DecodeText(const QByteArray& bytes) {
@@ -17,8 +21,26 @@ QString DecodeText(const QByteArray& bytes) {
   return text;
 }
 
+namespace {
+
+// A large buffer about to be filled is faulted in as huge pages where the system allows them:
+// for a whole document, touching 4 KiB pages one by one costs more than the encoding.
+void PreferHugePages([[maybe_unused]] QByteArray& bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr quintptr kHuge = quintptr{2} << 20;
+  if (bytes.size() < qsizetype{4 * kHuge}) return;
+  const auto begin = reinterpret_cast<quintptr>(bytes.data());
+  const quintptr from = (begin + kHuge - 1) & ~(kHuge - 1);
+  const quintptr to = (begin + static_cast<quintptr>(bytes.size())) & ~(kHuge - 1);
+  ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
+}  // namespace
+
 QByteArray EncodeText(const QString& text, qsizetype room) {
   QByteArray bytes(room, Qt::Uninitialized);
+  PreferHugePages(bytes);
   const size_t n = codepage::EncodeDocument(
       std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), text.size()),
       bytes.data(), static_cast<size_t>(bytes.size()));

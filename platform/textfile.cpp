@@ -1,67 +1,98 @@
 #include "platform/textfile.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/errors.h"
 
-namespace platform {
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-QByteArray ReadFile(const QString& path, qsizetype limit) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw FileOpenError(file.errorString().toStdString());
-  const qint64 size = file.size();
-  if (size > limit) throw CapacityError("The file is larger than the editor can hold.");
-  QByteArray bytes;
-  if (file.isSequential() || size == 0) {
-    bytes = file.readAll();  // a device whose size is not known in advance
-  } else {
-    bytes.resize(size);
-    qint64 done = 0;
-    while (done < size) {
-      const qint64 n = file.read(bytes.data() + done, size - done);
-      if (n <= 0) break;
-      done += n;
-    }
-    if (done != size && file.error() != QFileDevice::NoError)
-      throw FileReadError(file.errorString().toStdString());
-    bytes.truncate(done);
-  }
-  if (file.error() != QFileDevice::NoError) throw FileReadError(file.errorString().toStdString());
-  if (bytes.size() > limit) throw CapacityError("The file is larger than the editor can hold.");
-  return bytes;
-}
+#include <cerrno>
+#endif
+
+namespace platform {
 
 namespace {
 
-void WriteInPlace(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw FileWriteError(file.errorString().toStdString());
-  if (file.write(bytes) != bytes.size() || !file.flush())
-    throw FileWriteError(file.errorString().toStdString());
-  file.close();
-  if (file.error() != QFileDevice::NoError) throw FileWriteError(file.errorString().toStdString());
+// Reads with `read(buffer, room)` (bytes read, 0 at the end, negative on failure) until the end,
+// at most limit + 1 bytes: one more than the limit is enough to know the file is too large.
+template <typename Read>
+QByteArray ReadAtMost(qsizetype limit, qint64 sizeHint, Read read) {
+  if (sizeHint > limit) throw CapacityError("The file is larger than the editor can hold.");
+  const qsizetype most = limit + 1;
+  QByteArray bytes(std::clamp<qint64>(sizeHint + 1, 1, most), Qt::Uninitialized);
+  qsizetype done = 0;
+  while (done < most) {
+    if (done == bytes.size()) bytes.resize(std::min(most, 2 * bytes.size()));
+    const qint64 n = read(bytes.data() + done, bytes.size() - done);
+    if (n == 0) break;
+    done += n;
+  }
+  if (done > limit) throw CapacityError("The file is larger than the editor can hold.");
+  bytes.truncate(done);
+  return bytes;
 }
 
 }  // namespace
 
+#ifdef _WIN32
+
+QByteArray ReadFile(const QString& path, qsizetype limit) {
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    throw FileOpenError(file.errorString().toStdString());
+  return ReadAtMost(limit, file.size(), [&file](char* buffer, qint64 room) {
+    const qint64 n = file.read(buffer, room);
+    if (n < 0) throw FileReadError(file.errorString().toStdString());
+    return n;
+  });
+}
+
+#else
+
+QByteArray ReadFile(const QString& path, qsizetype limit) {
+  const QByteArray name = QFile::encodeName(path);
+  const auto message = [](int error) { return qt_error_string(error).toStdString(); };
+  // A pipe would block the open and a device never end: neither is opened at all, and the open
+  // does not wait should the name change in between.
+  struct stat st {};
+  if (::stat(name.constData(), &st) != 0) throw FileOpenError(message(errno));
+  if (!S_ISREG(st.st_mode)) throw FileOpenError(message(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) throw FileOpenError(message(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw FileOpenError(message(EINVAL));
+  // The size is a hint: files of /proc say 0, and another program may be writing.
+  return ReadAtMost(limit, st.st_size, [&](char* buffer, qint64 room) -> qint64 {
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, static_cast<size_t>(room));
+      if (n >= 0) return n;
+      if (errno != EINTR) throw FileReadError(message(errno));
+    }
+  });
+}
+
+#endif
+
 void WriteFile(const QString& path, const QByteArray& bytes) {
-  const QFileInfo info(path);
-  if (info.exists() && (!info.isFile() || !info.isWritable()))
-    throw FileWriteError("The file cannot be written.");
-  if (!QFileInfo(info.absolutePath()).isWritable()) {
-    WriteInPlace(path, bytes);
-    return;
+  try {
+    filewriter::Write(QFile::encodeName(path).toStdString(),
+                      std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+  } catch (const filewriter::WriteError& e) {
+    throw FileWriteError(qt_error_string(e.error()).toStdString());  // in the user's language
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) throw FileWriteError(file.errorString().toStdString());
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    throw FileWriteError(file.errorString().toStdString());
-  }
-  if (!file.commit()) throw FileWriteError(file.errorString().toStdString());
+}
+
+FileStamp StampOf(const QString& path) {
+  return filewriter::StampOf(QFile::encodeName(path).toStdString());
 }
 
 }  // namespace platform

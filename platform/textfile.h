@@ -3,15 +3,21 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/filewriter.h"
+
 namespace platform {
 
-// Every byte of the file. Throws FileOpenError when it cannot be opened for reading,
-// FileReadError when reading fails afterwards, CapacityError when it is larger than `limit`.
+// Every byte of the file. Throws FileOpenError when it cannot be opened for reading or is not a
+// regular file (a pipe, a device, a folder), FileReadError when reading fails afterwards,
+// CapacityError when it holds more than `limit` bytes; never reads more than limit + 1 bytes.
 QByteArray ReadFile(const QString& path, qsizetype limit);
 
-// Writes the bytes exactly. The old file is replaced only once the new text is on disk
-// (a temporary file in the same folder); where the folder itself is not writable the file is
-// written in place. Throws FileWriteError; a failed write leaves the old file whole.
+// Writes the bytes exactly, as filewriter::Write does: the old file is whole until the new
+// text is on the device. Throws FileWriteError.
 void WriteFile(const QString& path, const QByteArray& bytes);
+
+// The file's size and modification time, to notice another program's write.
+using FileStamp = filewriter::Stamp;
+FileStamp StampOf(const QString& path);
 
 }  // namespace platform

@@ -1,0 +1,328 @@
+#include "platform/filewriter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#ifdef _WIN32
+#include <filesystem>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+#endif
+
+namespace filewriter {
+
+WriteError::WriteError(const std::string& path, int error)
+    : platform::FileWriteError(path + ": " + std::generic_category().message(error)),
+      error_(error) {}
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, int error) { throw WriteError(path, error); }
+
+}  // namespace
+
+#ifdef _WIN32
+
+Stamp StampOf(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::u8path(path);
+  Stamp s;
+  s.size = static_cast<std::int64_t>(std::filesystem::file_size(p, ec));
+  if (ec) return {};
+  s.exists = true;
+  s.mtimeNs = std::filesystem::last_write_time(p, ec).time_since_epoch().count();
+  return s;
+}
+
+// A temporary file beside the target, flushed, then moved over it.
+void Write(const std::string& path, std::string_view bytes) {
+  const std::filesystem::path target = std::filesystem::u8path(path);
+  std::filesystem::path temp = target;
+  temp.replace_filename(L"~kulmo.tmp");
+  std::FILE* f = _wfopen(temp.c_str(), L"wbc");
+  if (!f) Fail(path, errno);
+  const bool written =
+      std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
+  const int error = errno;
+  if (std::fclose(f) != 0 || !written) {
+    std::filesystem::remove(temp);
+    Fail(path, written ? EIO : error);
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, target, ec);
+  if (ec) {
+    std::filesystem::remove(temp);
+    Fail(path, ec.value());
+  }
+}
+
+#else
+
+namespace {
+
+// The refused replace: the caller writes in place instead.
+constexpr int kRefused = -1;
+
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  // Closes and reports the error close gives (a write the device refused late).
+  int Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// Every byte written at `offset`; a write that makes no progress is a full device.
+int WriteAll(int fd, const char* data, size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, data, size, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += n;
+  }
+  return 0;
+}
+
+int Sync(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+// Every byte written. The device starts on each piece while the next is written, so that the
+// flush at the end has little left to wait for.
+int WriteStarting(int fd, std::string_view bytes) {
+  constexpr size_t kPiece = size_t{8} << 20;
+  for (size_t at = 0; at < bytes.size(); at += kPiece) {
+    const size_t size = std::min(kPiece, bytes.size() - at);
+    if (const int e = WriteAll(fd, bytes.data() + at, size, static_cast<off_t>(at))) return e;
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(fd, static_cast<off_t>(at), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+#endif
+  }
+  return 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A short name that cannot collide with the document's, whatever its length.
+std::string TemporaryName() {
+  static unsigned counter = 0;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  unsigned long long v = (static_cast<unsigned long long>(now.tv_nsec) << 20) ^
+                         (static_cast<unsigned long long>(::getpid()) << 8) ^ ++counter;
+  std::string name = ".kulmo-";
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  for (int i = 0; i < 8; ++i, v /= 36) name += kDigits[v % 36];
+  return name;
+}
+
+// The extended attributes of `from` (ACLs and security labels among them) set on `fd`.
+int CopyAttributes(const std::string& from, int fd) {
+  const ssize_t listSize = ::listxattr(from.c_str(), nullptr, 0);
+  if (listSize < 0) return errno == ENOTSUP ? 0 : errno;
+  std::vector<char> names(static_cast<size_t>(listSize));
+  const ssize_t got = ::listxattr(from.c_str(), names.data(), names.size());
+  if (got < 0) return errno;
+  std::vector<char> value;
+  for (const char* name = names.data(); name < names.data() + got; name += std::strlen(name) + 1) {
+    const ssize_t size = ::getxattr(from.c_str(), name, nullptr, 0);
+    if (size < 0) return errno;
+    value.resize(static_cast<size_t>(size));
+    const ssize_t read = ::getxattr(from.c_str(), name, value.data(), value.size());
+    if (read < 0) return errno;
+    if (::fsetxattr(fd, name, value.data(), static_cast<size_t>(read), 0) != 0) return errno;
+  }
+  return 0;
+}
+
+// The replacement takes the old file's owner, group, attributes and mode; kRefused when any of
+// them cannot be kept.
+int KeepMetadata(const std::string& target, const struct stat& old, int fd) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return errno;
+  if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+      ::fchown(fd, old.st_uid, old.st_gid) != 0)
+    return kRefused;
+  if (CopyAttributes(target, fd) != 0) return kRefused;
+  // After the owner: changing it clears the set-user and set-group bits.
+  if (::fchmod(fd, old.st_mode & 07777) != 0) return kRefused;
+  if (::fstat(fd, &now) != 0) return errno;
+  if ((now.st_mode & 07777) != (old.st_mode & 07777)) return kRefused;  // setgid dropped
+  return 0;
+}
+
+// A temporary file in the folder, unnamed where the file system allows it, so that a process
+// killed while writing leaves nothing behind.
+int CreateTemporary(int folder, mode_t mode, std::string& name) {
+#ifdef O_TMPFILE
+  static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
+  if (procFds) {
+    const int fd = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      name.clear();
+      return fd;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -errno;
+  }
+#endif
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = TemporaryName();
+    const int fd = ::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) return -errno;
+  }
+  return -EEXIST;
+}
+
+// Gives the unnamed temporary file a name in its folder.
+int NameTemporary(int folder, int fd, std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = TemporaryName();
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+// The atomic replace (or creation) of `target`. 0 when done; kRefused when the folder refuses it
+// or the file's metadata cannot be kept; else the error, with nothing changed.
+int Replace(const std::string& target, const struct stat* old, std::string_view bytes) {
+  Fd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() < 0) return errno;
+  std::string name;
+  // The old file's owner and mode come after the text; until then nobody else may read it.
+  const int created = CreateTemporary(folder.get(), old ? 0600 : 0666, name);
+  if (created < 0) return old && (created == -EACCES || created == -EPERM) ? kRefused : -created;
+  Fd file(created);
+  auto fail = [&](int error) {
+    if (!name.empty()) ::unlinkat(folder.get(), name.c_str(), 0);
+    return error;
+  };
+  if (const int e = WriteStarting(file.get(), bytes)) return fail(e);
+  // After the text: a write clears the set-group-id bit and file capabilities.
+  if (old) {
+    if (const int e = KeepMetadata(target, *old, file.get())) return fail(e);
+  }
+  if (const int e = Sync(file.get())) return fail(e);
+  if (name.empty()) {
+    if (const int e = NameTemporary(folder.get(), file.get(), name)) return fail(e);
+  }
+  if (const int e = file.Close()) return fail(e);
+  if (::renameat(folder.get(), name.c_str(), folder.get(), NameOf(target).c_str()) != 0) {
+    const int e = errno;
+    return fail(old && (e == EPERM || e == EACCES) ? kRefused : e);
+  }
+  Sync(folder.get());  // the new name on the device; the text already is
+  return 0;
+}
+
+// Writes over the file itself. The part past the old end goes first and is flushed, so that a
+// full device is found before any old byte is overwritten; on failure the old length comes back.
+int WriteInPlace(const std::string& target, std::string_view bytes) {
+  Fd file(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+  if (file.get() < 0) return errno;
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0) return errno;
+  const auto oldSize = static_cast<size_t>(st.st_size);
+  const size_t newSize = bytes.size();
+  if (newSize > oldSize) {
+    int e = WriteAll(file.get(), bytes.data() + oldSize, newSize - oldSize,
+                     static_cast<off_t>(oldSize));
+    if (!e) e = Sync(file.get());
+    if (e) {
+      if (::fstat(file.get(), &st) == 0 && static_cast<size_t>(st.st_size) != oldSize &&
+          ::ftruncate(file.get(), static_cast<off_t>(oldSize)) == 0)
+        Sync(file.get());
+      return e;
+    }
+  }
+  if (const int e = WriteAll(file.get(), bytes.data(), std::min(oldSize, newSize), 0)) return e;
+  if (newSize < oldSize && ::ftruncate(file.get(), static_cast<off_t>(newSize)) != 0) return errno;
+  if (const int e = Sync(file.get())) return e;
+  return file.Close();
+}
+
+}  // namespace
+
+Stamp StampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {true, static_cast<std::int64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+void Write(const std::string& path, std::string_view bytes) {
+  std::string target = path;
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists) {
+    if (!S_ISREG(st.st_mode)) Fail(path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    // A symbolic link keeps pointing where it did: the file it names is the one replaced.
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                           &std::free);
+    if (!real) Fail(path, errno);
+    target = real.get();
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) Fail(path, errno);
+  } else if (errno != ENOENT) {
+    Fail(path, errno);
+  } else {
+    struct stat link {};
+    // A dangling link: its file is created where it points.
+    if (::lstat(path.c_str(), &link) == 0) {
+      if (const int e = WriteInPlace(path, bytes)) Fail(path, e);
+      return;
+    }
+  }
+  const bool folderWritable =
+      ::faccessat(AT_FDCWD, FolderOf(target).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  if (!exists || (folderWritable && st.st_nlink == 1)) {
+    const int e = Replace(target, exists ? &st : nullptr, bytes);
+    if (e == 0) return;
+    if (e != kRefused) Fail(path, e);
+  }
+  if (const int e = WriteInPlace(target, bytes)) Fail(path, e);
+}
+
+#endif
+
+}  // namespace filewriter
