@@ -22,4 +22,14 @@ void SendKey(platform::Memo* window, int virtualKey);
 // effect after the calling command.
 void GoToTop(platform::Memo* memo);
 
+// ---------------------------------------------------------------------------------------------
+// Editing helpers
+
+// Zero-based index of the caret's line: the number of line breaks before the caret.
+int CaretLine(const platform::Memo* memo);
+
+// Deletes the run of word or gap characters that begins at the caret, undoably; the caret stays.
+// Nothing at the end of the text.
+void DeleteWordAtCaret(platform::Memo* memo);
+
 }  // namespace km_util

@@ -155,6 +155,7 @@ TEST_F(Hebrew, DetectionSamplesTheDisplayedLinesWhileWrapping) {
   QByteArray text = QByteArray("a ").repeated(3000) + "\r\n";
   for (int i = 0; i < 200; ++i)
     text += B("{E0}{E1}{E2}{E3}{E4}{E5}{E6}{E7}{E8}{E9}").repeated(10) + "\r\n";
+  form->mnu_AutoWidthClick();  // off: the long line would switch word wrap on
   Open(text);
   ExpectDirection(drRightToLeft);  // whole lines: the Hebrew lines count
   form->Memo1->SetWordWrap(true);
@@ -165,6 +166,7 @@ TEST_F(Hebrew, DetectionSamplesTheDisplayedLinesWhileWrapping) {
 TEST_F(Hebrew, DosHebrewOnOpenIsConvertedAsChosen) {
   QByteArray longLine = QByteArray("x").repeated(300);
   const QByteArray file = B("␣␣␣.{82}{81}{80}\r\n") + longLine;
+  form->mnu_AutoWidthClick();  // off: the long line would switch word wrap on
   const ConversionCase cases[] = {
       {TAskASCIIForm::mrOk, B("{E0}{E1}{E2}.␣␣␣\r\n") + longLine.left(255) + "\r\n", drRightToLeft},
       {TAskASCIIForm::mrYes, B("␣␣␣.{E0}{E1}{E2}\r\n") + longLine.left(255) + "\r\n",

@@ -69,6 +69,17 @@ bool ScriptedDialogs::ExecuteFont(QWidget*, QFont& font) {
   return answer.has_value();
 }
 
+bool ScriptedDialogs::ExecuteFontAndColor(QWidget* parent, QFont& font, QColor& color) {
+  fontShown = font;
+  colorShown = color;
+  if (!ExecuteFont(parent, font)) return false;
+  if (!colorAnswers.empty()) {
+    color = colorAnswers.front();
+    colorAnswers.pop_front();
+  }
+  return true;
+}
+
 bool ScriptedDialogs::ExecutePrint(QWidget*, QPrinter&) {
   shown.append({ShownDialog::Kind::Print});
   if (printAnswers.empty()) {

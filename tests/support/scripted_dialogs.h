@@ -27,6 +27,10 @@ class ScriptedDialogs : public platform::Dialogs {
   std::deque<platform::MsgResult> messageBoxAnswers;
   std::deque<std::optional<QString>> fileAnswers;  // nullopt cancels the dialog
   std::deque<std::optional<QFont>> fontAnswers;
+  // The editor's font dialog answers from fontAnswers; a colour from here, when there is one.
+  std::deque<QColor> colorAnswers;
+  QFont fontShown;  // what the last font dialog was given
+  QColor colorShown;
   std::deque<bool> printAnswers;
   std::deque<int> modalAnswers;
   QList<ShownDialog> shown;
@@ -40,6 +44,7 @@ class ScriptedDialogs : public platform::Dialogs {
   void ErrorBox(QWidget* parent, const QString& text) override;
   bool ExecuteFile(QWidget* parent, platform::FileDialog& dialog) override;
   bool ExecuteFont(QWidget* parent, QFont& font) override;
+  bool ExecuteFontAndColor(QWidget* parent, QFont& font, QColor& color) override;
   bool ExecutePrint(QWidget* parent, QPrinter& printer) override;
   int ExecuteModal(QDialog& dialog) override;
 };
