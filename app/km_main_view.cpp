@@ -115,22 +115,26 @@ void Tmainform::AdjustWidth() {
   const QFont font = Memo1->document()->defaultFont();
   const QFontMetrics metrics(font);
   const QFontMetricsF metricsF(font);
-  // A tab is not expanded to a tab stop: it is as wide as a blank.
-  std::array<double, 256> advance{};
+  // Each character's width alone, for the characters that the code page's bytes stand for; a
+  // tab is not expanded to a tab stop: it is as wide as a blank.
+  std::vector<double> advance(0x10000, metricsF.maxWidth());
   for (int b = 0; b < 256; ++b) {
-    const QString c = platform::DecodeText(QByteArray(1, static_cast<char>(b == '\t' ? ' ' : b)));
-    advance[b] =
-        c.size() == 1 ? metricsF.horizontalAdvance(c.at(0)) : metricsF.horizontalAdvance(c);
+    const QString c = platform::DecodeText(QByteArray(1, static_cast<char>(b)));
+    if (c.size() == 1) advance[c.at(0).unicode()] = metricsF.horizontalAdvance(c.at(0));
   }
+  advance[u'\t'] = advance[u' '];
   const int client = Memo1->viewport()->width();
-  const QByteArray text = Memo1->Text();
-  const int widest =
-      km_util::WidestLine(std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-                          advance, client, [&metrics](std::string_view line) {
-                            QString run = platform::DecodeText(QByteArray::fromRawData(
-                                line.data(), static_cast<qsizetype>(line.size())));
-                            return metrics.horizontalAdvance(run.replace(u'\t', u' '));
-                          });
+  // The document's blocks are its lines, separated by paragraph separators.
+  const QString text = Memo1->document()->toRawText();
+  const int widest = km_util::WidestLineOf(
+      std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                          static_cast<std::size_t>(text.size())),
+      [](char16_t c) { return c == QChar::ParagraphSeparator; },
+      [&advance](char16_t c) { return advance[c]; }, client,
+      [&](std::size_t start, std::size_t length) {
+        QString run = text.mid(static_cast<qsizetype>(start), static_cast<qsizetype>(length));
+        return metrics.horizontalAdvance(run.replace(u'\t', u' '));
+      });
   if (widest <= client) return;
 
   const QScreen* screen = QGuiApplication::primaryScreen();

@@ -40,9 +40,9 @@ FontColorDialog::FontColorDialog(const QFont& font, const QColor& color, QWidget
   fonts_->setWindowFlags(Qt::Widget);
   fonts_->setCurrentFont(font);
 
-  static const char* const kNames[] = {"שחור",  "חום",  "ירוק",  "זית",    "כחול כהה", "סגול",
-                                       "טורקיז", "אפור", "כסף",   "אדום",   "ירוק בהיר", "צהוב",
-                                       "כחול",  "ורוד", "תכלת",  "לבן"};
+  static const char* const kNames[] = {"שחור",   "חום",  "ירוק", "זית",  "כחול כהה",  "סגול",
+                                       "טורקיז", "אפור", "כסף",  "אדום", "ירוק בהיר", "צהוב",
+                                       "כחול",   "ורוד", "תכלת", "לבן"};
   const QList<QColor>& basic = BasicColors();
   int current = -1;
   for (int i = 0; i < basic.size(); ++i) {

@@ -1,10 +1,5 @@
 #include "util/km_util_text.h"
 
-#include <algorithm>
-#include <cmath>
-#include <utility>
-#include <vector>
-
 namespace km_util {
 
 bool IsWordChar(unsigned char c) {
@@ -57,40 +52,10 @@ std::string WithoutTimeZone(std::string_view format) {
 
 int WidestLine(std::string_view text, const std::array<double, 256>& advance, int atLeast,
                const std::function<int(std::string_view line)>& measure) {
-  struct Candidate {
-    double bound;
-    std::size_t start, length;
-  };
-  std::vector<Candidate> candidates;
-  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  const std::size_t n = text.size();
-  std::size_t start = 0;
-  double sum = 0;
-  auto endLine = [&](std::size_t end) {
-    // The exact width is rounded to whole pixels: a bound that rounds to atLeast cannot win.
-    if (std::lround(sum) > atLeast) candidates.push_back({sum, start, end - start});
-    sum = 0;
-  };
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char c = bytes[i];
-    if (c == '\r' || c == '\n') {
-      endLine(i);
-      if (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ++i;
-      start = i + 1;
-    } else {
-      sum += advance[c];
-    }
-  }
-  if (start < n) endLine(n);
-
-  std::sort(candidates.begin(), candidates.end(),
-            [](const Candidate& a, const Candidate& b) { return a.bound > b.bound; });
-  int widest = atLeast;
-  for (const Candidate& c : candidates) {
-    if (std::lround(c.bound) <= widest) break;
-    widest = std::max(widest, measure(text.substr(c.start, c.length)));
-  }
-  return widest;
+  return WidestLineOf(
+      text, [](char c) { return c == '\r' || c == '\n'; },
+      [&advance](char c) { return advance[static_cast<unsigned char>(c)]; }, atLeast,
+      [&](std::size_t start, std::size_t length) { return measure(text.substr(start, length)); });
 }
 
 }  // namespace km_util

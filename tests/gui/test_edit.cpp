@@ -43,7 +43,7 @@ TEST_F(Edit, DeleteWordDeletesTheRunAtTheCaretAndUndoBringsItBack) {
       {"", 0, ""},
       {"abc", 2, "ab"},
       {"one  \r\n\r\n  two", 3, "onetwo"},  // the line break and blanks up to the next word
-      {"\xE0\xE1\xE2 x", 1, "\xE0 x"},        // Hebrew letters make words
+      {"\xE0\xE1\xE2 x", 1, "\xE0 x"},      // Hebrew letters make words
       {"a--b", 1, "ab"},
   };
   for (const Case& c : cases) {
@@ -186,8 +186,9 @@ TEST_F(Calendar, F6OpensAndClosesThePanelWithCheckMarkAndPressedButton) {
     EXPECT_EQ(form->mnu_Calendar->isChecked(), open);
     EXPECT_EQ(form->tb_Calendar->isChecked(), open);
     QWidget* focus = QApplication::focusWidget();
-    EXPECT_TRUE(open ? (focus == form->DateTimePicker1 || form->DateTimePicker1->isAncestorOf(focus))
-                     : focus == form->Memo1);
+    EXPECT_TRUE(open
+                    ? (focus == form->DateTimePicker1 || form->DateTimePicker1->isAncestorOf(focus))
+                    : focus == form->Memo1);
   }
   form->tb_Calendar->click();  // the toolbar button, the same way
   EXPECT_TRUE(Shown());
@@ -206,8 +207,8 @@ TEST_F(Calendar, OpeningShowsTodayAndTheTodayButtonFollowsTheDate) {
   EXPECT_FALSE(form->btn_DateToday->isEnabled());
 
   form->DateTimePicker1->setDate(QDate(2001, 2, 3));
-  EXPECT_TRUE(Trigger(form->mnu_Calendar));   // closed
-  EXPECT_TRUE(Trigger(form->mnu_Calendar));   // and open again: today
+  EXPECT_TRUE(Trigger(form->mnu_Calendar));  // closed
+  EXPECT_TRUE(Trigger(form->mnu_Calendar));  // and open again: today
   EXPECT_EQ(form->DateTimePicker1->date(), QDate::currentDate());
   EXPECT_FALSE(form->btn_DateToday->isEnabled());
 }

@@ -27,7 +27,9 @@ class View : public MainForm {
   platform::Memo* Memo() const { return form->Memo1; }
   int Size() const { return Memo()->font().pointSize(); }
   QString Hint() const { return form->udFontSize->toolTip(); }
-  static QString HintFor(int size) { return QString::number(size) + QStringLiteral(" = גודל גופן"); }
+  static QString HintFor(int size) {
+    return QString::number(size) + QStringLiteral(" = גודל גופן");
+  }
   void SetSize(int size) {
     QFont f = Memo()->font();
     f.setPointSize(size);
@@ -50,9 +52,9 @@ TEST_F(View, SizeArrowsStepByTwoWithinTheBoundsTestedBeforeTheStep) {
     bool up;
     int to;
   };
-  const Case cases[] = {{7, true, 9},    {7, false, 7},   {8, true, 10},  {8, false, 8},
-                        {9, false, 7},   {71, true, 73},  {72, true, 72}, {72, false, 70},
-                        {73, true, 73},  {73, false, 71}, {96, true, 96}, {96, false, 94}};
+  const Case cases[] = {{7, true, 9},   {7, false, 7},   {8, true, 10},  {8, false, 8},
+                        {9, false, 7},  {71, true, 73},  {72, true, 72}, {72, false, 70},
+                        {73, true, 73}, {73, false, 71}, {96, true, 96}, {96, false, 94}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + (c.up ? " up" : " down"));
     SetSize(c.from);
@@ -73,7 +75,8 @@ TEST_F(View, TheDirectionSurvivesEveryViewChange) {
       {"F7", [&] { Trigger(form->mnu_FontProp); }},
       {"F8", [&] { Trigger(form->mnu_Wrap); }},
       {"size up", [&] { Arrow(true); }},
-      {"font dialog", [&] {
+      {"font dialog",
+       [&] {
          dialogs.fontAnswers = {QFont(QStringLiteral("DejaVu Sans"), 14)};
          Trigger(form->mnu_FontDlg);
        }},
@@ -217,7 +220,8 @@ class AutoWidth : public View {
   int ScreenWidth() const { return QGuiApplication::primaryScreen()->geometry().width(); }
   int Client() const { return Memo()->viewport()->width(); }
   int Width(const QByteArray& line) const {
-    return QFontMetrics(Memo()->document()->defaultFont()).horizontalAdvance(QString::fromLatin1(line));
+    return QFontMetrics(Memo()->document()->defaultFont())
+        .horizontalAdvance(QString::fromLatin1(line));
   }
   // A line exactly `pixels` wide, drawn as one run.
   QByteArray LineOfWidth(int pixels) const {
@@ -323,17 +327,21 @@ TEST_F(AutoWidth, NothingChangesWhenOffOrEmpty) {
 // and a picked one, with Hebrew, points, tabs (as wide as blanks) and kerning pairs.
 TEST_F(AutoWidth, TheWidestLineIsTheOneMeasuredWhole) {
   QByteArray text;
-  const char* pieces[] = {"AVAVAVAV To Ty", "\xF9\xEC\xE5\xED \xF2\xE5\xEC\xED",
-                          "\xE1\xC8\xF8\xC5\xE0\xCC\xF9\xC1\xE9\xC4\xFA", "a\tb\tc\t\td", "iiiiiiiiiiii",
-                          "mmmmmmm", "WWW...", "ffi ffl fi"};
+  const char* pieces[] = {"AVAVAVAV To Ty",
+                          "\xF9\xEC\xE5\xED \xF2\xE5\xEC\xED",
+                          "\xE1\xC8\xF8\xC5\xE0\xCC\xF9\xC1\xE9\xC4\xFA",
+                          "a\tb\tc\t\td",
+                          "iiiiiiiiiiii",
+                          "mmmmmmm",
+                          "WWW...",
+                          "ffi ffl fi"};
   for (int i = 0; i < 200; ++i) text += QByteArray(pieces[i % 8]).repeated(1 + i % 5) + "\r\n";
   for (int face = 0; face < 3; ++face) {
     SCOPED_TRACE(face);
     if (face < 2) {
       Memo()->setFont(platform::DesignEditorFont());
       Memo()->SetPitch(face == 0 ? FontPitch::Fixed : FontPitch::Variable);
-    }
-    else {
+    } else {
       Memo()->setFont(QFont(QStringLiteral("DejaVu Serif"), 11));
     }
     Place(0, 520);
