@@ -57,7 +57,9 @@ std::map<std::string, std::vector<double>> g_seconds;
 // lines are wider than the editor, so every line's bound is a candidate for the widest.
 std::string MakeDocument() {
   std::mt19937 random(1255);
-  auto pick = [&random](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  auto pick = [&random](int lo, int hi) {
+    return std::uniform_int_distribution<int>(lo, hi)(random);
+  };
   std::string text;
   text.reserve(kBytes + 200);
   for (int n = 0; text.size() < kBytes; ++n) {
@@ -166,8 +168,8 @@ void BenchBareSelectCopy(benchmark::State& state) {
   edit.setLineWrapMode(QPlainTextEdit::NoWrap);
   edit.resize(500, 250);
   edit.show();
-  edit.setPlainText(platform::DecodeText(platform::ReadFile(QString::fromStdString(g_path),
-                                                            platform::Memo::kCapacity)));
+  edit.setPlainText(platform::DecodeText(
+      platform::ReadFile(QString::fromStdString(g_path), platform::Memo::kCapacity)));
   Shown(edit);
   for (auto _ : state) {
     edit.moveCursor(QTextCursor::Start);
@@ -193,8 +195,8 @@ bool StartXvfb() {
   int fds[2];
   if (pipe(fds) != 0) return false;
   const std::string fd = std::to_string(fds[1]);
-  std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-noreset",
-                                   "-screen", "0", "1280x1024x24"};
+  std::vector<std::string> args = {"Xvfb",     "-displayfd", fd,  "-nolisten",   "tcp",
+                                   "-noreset", "-screen",    "0", "1280x1024x24"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -233,7 +235,8 @@ void PrintSummary(bool x11) {
   std::printf("  (b) open, automatic width on                  %8.3f s\n", autoWidth);
   if (plain > 0)
     std::printf("      (b)/(a)                                   %8.2f   target <= %.1f  %s\n",
-                autoWidth / plain, kMaxAutoWidthRatio, verdict(autoWidth / plain <= kMaxAutoWidthRatio));
+                autoWidth / plain, kMaxAutoWidthRatio,
+                verdict(autoWidth / plain <= kMaxAutoWidthRatio));
   for (const char* name : {"wrap-on", "wrap-off"}) {
     const double s = Median(g_seconds[name]);
     std::printf("  F8 %-8s until painted                   %8.3f s   %.2f of (a)\n", name, s,
@@ -246,9 +249,10 @@ void PrintSummary(bool x11) {
               select, kMaxSelectSeconds, verdict(select <= kMaxSelectSeconds));
   std::printf("  Ctrl+C copy                                   %8.3f s   target <= %.1f s %s\n",
               copy, kMaxSelectSeconds, verdict(copy <= kMaxSelectSeconds));
-  std::printf("  bare QPlainTextEdit selectAll / copy          %8.3f s / %.3f s  (its select all\n"
-              "      hands nothing to the primary selection)\n",
-              bareSelect, bareCopy);
+  std::printf(
+      "  bare QPlainTextEdit selectAll / copy          %8.3f s / %.3f s  (its select all\n"
+      "      hands nothing to the primary selection)\n",
+      bareSelect, bareCopy);
   if (bareSelect + bareCopy > 0)
     std::printf("  select all + copy, ratio to the bare widget's %8.2f\n",
                 (select + copy) / (bareSelect + bareCopy));

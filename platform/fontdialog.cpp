@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -38,7 +39,10 @@ FontColorDialog::FontColorDialog(const QFont& font, const QColor& color, QWidget
   // Qt's dialog as a part of this one: its own buttons go, these take their place.
   fonts_->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
   fonts_->setWindowFlags(Qt::Widget);
-  fonts_->setCurrentFont(font);
+  // Without a style name the dialog would select the face's first style, not the one drawn.
+  QFont shown = font;
+  if (shown.styleName().isEmpty()) shown.setStyleName(QFontInfo(font).styleName());
+  fonts_->setCurrentFont(shown);
 
   static const char* const kNames[] = {"שחור",   "חום",  "ירוק", "זית",  "כחול כהה",  "סגול",
                                        "טורקיז", "אפור", "כסף",  "אדום", "ירוק בהיר", "צהוב",
@@ -54,6 +58,7 @@ FontColorDialog::FontColorDialog(const QFont& font, const QColor& color, QWidget
     current = colors_->count() - 1;
   }
   colors_->setCurrentIndex(current);
+  colors_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
   auto* label = new QLabel(QStringLiteral("&צבע:"), this);
   label->setBuddy(colors_);
@@ -73,7 +78,15 @@ FontColorDialog::FontColorDialog(const QFont& font, const QColor& color, QWidget
   fonts_->show();
 }
 
-QFont FontColorDialog::SelectedFont() const { return fonts_->currentFont(); }
+QFont FontColorDialog::SelectedFont() const {
+  // The style as weight and slant, as the rest of the program keeps it.
+  QFont font = fonts_->currentFont();
+  const QFontInfo info(font);
+  font.setStyleName(QString());
+  font.setWeight(static_cast<QFont::Weight>(info.weight()));
+  font.setItalic(info.italic());
+  return font;
+}
 
 QColor FontColorDialog::SelectedColor() const { return colors_->currentData().value<QColor>(); }
 
