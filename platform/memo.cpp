@@ -26,10 +26,6 @@ Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setTabChangesFocus(false);
   setUndoRedoEnabled(true);
-  connect(document(), &QTextDocument::contentsChanged, this, [this] {
-    selectionText_ = QString();
-    selectionRevision_ = -1;
-  });
 }
 
 void Memo::CheckCapacity(qsizetype newLength) const {
@@ -250,10 +246,18 @@ QMimeData* Memo::createMimeDataFromSelection() const {
     selectionRevision_ = revision;
     selectionFrom_ = from;
     selectionTo_ = to;
+    // A change of the text makes it stale: its memory goes at once.
+    connect(document(), &QTextDocument::contentsChanged, this, &Memo::DropSelectionText,
+            Qt::UniqueConnection);
   }
   auto* data = new QMimeData;
   data->setText(selectionText_);
   return data;
+}
+
+void Memo::DropSelectionText() {
+  selectionText_ = QString();
+  selectionRevision_ = -1;
 }
 
 void Memo::ClearSelection() {

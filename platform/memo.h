@@ -115,6 +115,7 @@ class Memo : public QPlainTextEdit {
   void ApplyTextOption();
   void SetRightToLeftReading(bool rtl);
   void TrackCtrlShift(QKeyEvent* event, bool down);
+  void DropSelectionText();
 
   FontPitch pitch_ = FontPitch::Default;
   // The selection's text last handed to the clipboard, while the document is unchanged: copy and
