@@ -239,8 +239,9 @@ QMimeData* Memo::createMimeDataFromSelection() const {
   const int from = c.selectionStart(), to = c.selectionEnd();
   const int revision = document()->revision();
   if (revision != selectionRevision_ || from != selectionFrom_ || to != selectionTo_) {
-    QString raw = document()->toRawText();
-    if (from != 0 || to != raw.size()) raw = raw.mid(from, to - from);
+    // The whole text in one copy; a part without copying the rest.
+    const bool whole = from == 0 && to == document()->characterCount() - 1;
+    QString raw = whole ? document()->toRawText() : c.selectedText();
     raw.replace(QChar::ParagraphSeparator, u'\n');
     selectionText_ = std::move(raw);
     selectionRevision_ = revision;
