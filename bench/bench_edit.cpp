@@ -118,6 +118,22 @@ void BenchOpen(benchmark::State& state, bool autoWidth) {
   }
 }
 
+// The automatic width alone, on the loaded document, from the designed window width.
+void BenchAdjustWidth(benchmark::State& state) {
+  auto form = NewShownForm();
+  form->mnu_AutoWidthClick();  // off for the open
+  form->OpenDocument(QString::fromStdString(g_path));
+  Shown(*form->Memo1);
+  for (auto _ : state) {
+    form->resize(517, form->height());
+    Shown(*form->Memo1);
+    const auto start = Clock::now();
+    form->AdjustWidth();
+    Record(state, "adjust-width", start);
+    if (form->width() <= 517) state.SkipWithError("the window was not widened");
+  }
+}
+
 void BenchWrap(benchmark::State& state) {
   auto form = NewShownForm();
   form->mnu_AutoWidthClick();  // off: the window keeps its size, wrap stays off
@@ -237,6 +253,9 @@ void PrintSummary(bool x11) {
     std::printf("      (b)/(a)                                   %8.2f   target <= %.1f  %s\n",
                 autoWidth / plain, kMaxAutoWidthRatio,
                 verdict(autoWidth / plain <= kMaxAutoWidthRatio));
+  const double adjust = Median(g_seconds["adjust-width"]);
+  std::printf("      of which AdjustWidth's measure            %8.3f s   %.2f of (a)\n", adjust,
+              plain > 0 ? adjust / plain : 0);
   for (const char* name : {"wrap-on", "wrap-off"}) {
     const double s = Median(g_seconds[name]);
     std::printf("  F8 %-8s until painted                   %8.3f s   %.2f of (a)\n", name, s,
@@ -295,6 +314,7 @@ int main(int argc, char** argv) {
     };
     run("Open/AutoWidthOff/50MB", BenchOpen, false);
     run("Open/AutoWidthOn/50MB", BenchOpen, true);
+    run("AdjustWidth/50MB", BenchAdjustWidth);
     run("WrapOnOff/50MB", BenchWrap);
     run("SelectAllCopy/50MB", BenchSelectCopy);
     run("BareQPlainTextEdit_SelectAllCopy/50MB", BenchBareSelectCopy);

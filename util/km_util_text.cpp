@@ -50,12 +50,4 @@ std::string WithoutTimeZone(std::string_view format) {
   return out;
 }
 
-int WidestLine(std::string_view text, const std::array<double, 256>& advance, int atLeast,
-               const std::function<int(std::string_view line)>& measure) {
-  return WidestLineOf(
-      text, [](char c) { return c == '\r' || c == '\n'; },
-      [&advance](char c) { return advance[static_cast<unsigned char>(c)]; }, atLeast,
-      [&](std::size_t start, std::size_t length) { return measure(text.substr(start, length)); });
-}
-
 }  // namespace km_util

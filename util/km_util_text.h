@@ -5,7 +5,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,9 +69,5 @@ int WidestLineOf(std::basic_string_view<Char> text, IsBreak isBreak, Advance adv
   }
   return widest;
 }
-
-// The same for single-byte text whose lines end at CR, LF or CR LF, with a table of advances.
-int WidestLine(std::string_view text, const std::array<double, 256>& advance, int atLeast,
-               const std::function<int(std::string_view line)>& measure);
 
 }  // namespace km_util

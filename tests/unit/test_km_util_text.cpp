@@ -60,9 +60,13 @@ struct KerningFace {
     }
     return static_cast<int>(w);
   }
+  // Lines end at CR and at LF.
   int Widest(const std::string& text, int atLeast) {
-    return km_util::WidestLine(text, advance, atLeast,
-                               [this](std::string_view line) { return Exact(line); });
+    const std::string_view view(text);
+    return km_util::WidestLineOf(
+        view, [](char c) { return c == '\r' || c == '\n'; },
+        [this](char c) { return advance[static_cast<unsigned char>(c)]; }, atLeast,
+        [&](std::size_t start, std::size_t length) { return Exact(view.substr(start, length)); });
   }
 };
 
