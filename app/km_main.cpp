@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateEdit>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -44,6 +46,7 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
   Memo1 = new platform::Memo(central);
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setFont(platform::DesignEditorFont());
+  Memo1->SetPitch(platform::Memo::FontPitch::Fixed);
   column->addWidget(Memo1, 1);
   setCentralWidget(central);
   BuildStatusBar();
@@ -170,6 +173,13 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* e) {
         if (!key->text().isEmpty()) {
           QChar c = key->text().at(0);
           Run([this, &c] { Memo1KeyPress(c); });
+        }
+      } else if (w && (w == DateTimePicker1 || DateTimePicker1->isAncestorOf(w))) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (!key->text().isEmpty()) {
+          QChar c = key->text().at(0);
+          Run([this, &c] { DateTimePicker1KeyPress(c); });
+          if (c.isNull()) return true;  // swallowed
         }
       }
       break;

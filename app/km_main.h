@@ -144,6 +144,8 @@ class Tmainform : public QMainWindow {
   void DateTimePicker1Change();
   void btn_DateInsertClick();
   void btn_DateTodayClick();
+  // Enter inserts the date, Esc closes the panel; either is swallowed (set to the null character).
+  void DateTimePicker1KeyPress(QChar& key);
 
   // View commands and the automatic width (km_main_view.cpp).
   bool FAutoWidth = false;

@@ -272,6 +272,7 @@ void Tmainform::BuildDatePanel() {
   btn_DateInsert->setIcon(QIcon(QStringLiteral(":/icons/date_insert.svg")));
   btn_DateInsert->setGeometry(120, 0, 25, 25);
   btn_DateInsert->setAutoRaise(true);
+  btn_DateInsert->setFocusPolicy(Qt::NoFocus);
   connect(btn_DateInsert, &QToolButton::clicked, this,
           [this] { Run(&Tmainform::btn_DateInsertClick); });
   btn_DateToday = new QToolButton(DatePanel);
@@ -280,6 +281,7 @@ void Tmainform::BuildDatePanel() {
   btn_DateToday->setIcon(QIcon(QStringLiteral(":/icons/date_today.svg")));
   btn_DateToday->setGeometry(152, 0, 25, 25);
   btn_DateToday->setAutoRaise(true);
+  btn_DateToday->setFocusPolicy(Qt::NoFocus);
   btn_DateToday->setEnabled(false);
   connect(btn_DateToday, &QToolButton::clicked, this,
           [this] { Run(&Tmainform::btn_DateTodayClick); });

@@ -10,6 +10,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "platform/fontdialog.h"
+
 namespace platform {
 namespace {
 
@@ -175,6 +177,15 @@ bool QtDialogs::ExecuteFont(QWidget* parent, QFont& font) {
   dialog.setLayoutDirection(Qt::RightToLeft);
   if (dialog.exec() != QDialog::Accepted) return false;
   font = dialog.selectedFont();
+  return true;
+}
+
+bool QtDialogs::ExecuteFontAndColor(QWidget* parent, QFont& font, QColor& color) {
+  FontColorDialog dialog(font, color, parent);
+  dialog.setLayoutDirection(Qt::RightToLeft);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  font = dialog.SelectedFont();
+  color = dialog.SelectedColor();
   return true;
 }
 

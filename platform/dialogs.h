@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes and common dialogs. Commands reach them through Dialogs so that tests can answer
 // in place of a person (a scripted implementation records what was shown).
+#include <QColor>
 #include <QFont>
 #include <QString>
 
@@ -46,6 +47,8 @@ class Dialogs {
 
   virtual bool ExecuteFile(QWidget* parent, FileDialog& dialog) = 0;
   virtual bool ExecuteFont(QWidget* parent, QFont& font) = 0;
+  // The editor's font dialog: the font with its colour.
+  virtual bool ExecuteFontAndColor(QWidget* parent, QFont& font, QColor& color) = 0;
   virtual bool ExecutePrint(QWidget* parent, QPrinter& printer) = 0;
   // Any modal window of the program (the DOS conversion dialog, the about box).
   virtual int ExecuteModal(QDialog& dialog) = 0;
@@ -65,6 +68,7 @@ class QtDialogs : public Dialogs {
   void ErrorBox(QWidget* parent, const QString& text) override;
   bool ExecuteFile(QWidget* parent, FileDialog& dialog) override;
   bool ExecuteFont(QWidget* parent, QFont& font) override;
+  bool ExecuteFontAndColor(QWidget* parent, QFont& font, QColor& color) override;
   bool ExecutePrint(QWidget* parent, QPrinter& printer) override;
   int ExecuteModal(QDialog& dialog) override;
 };

@@ -4,7 +4,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
@@ -262,7 +264,39 @@ void Memo::Undo() { undo(); }
 void Memo::CutToClipboard() { cut(); }
 void Memo::CopyToClipboard() { copy(); }
 void Memo::PasteFromClipboard() { paste(); }
-void Memo::SelectAll() { selectAll(); }
+void Memo::SelectAll() {
+  selectAll();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard->supportsSelection() && textCursor().hasSelection())
+    clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
+}
+
+QMimeData* Memo::createMimeDataFromSelection() const {
+  const QTextCursor c = textCursor();
+  const int from = c.selectionStart(), to = c.selectionEnd();
+  const int revision = document()->revision();
+  if (revision != selectionRevision_ || from != selectionFrom_ || to != selectionTo_) {
+    // The whole text in one copy; a part without copying the rest.
+    const bool whole = from == 0 && to == document()->characterCount() - 1;
+    QString raw = whole ? document()->toRawText() : c.selectedText();
+    raw.replace(QChar::ParagraphSeparator, u'\n');
+    selectionText_ = std::move(raw);
+    selectionRevision_ = revision;
+    selectionFrom_ = from;
+    selectionTo_ = to;
+    // A change of the text makes it stale: its memory goes at once.
+    connect(document(), &QTextDocument::contentsChanged, this, &Memo::DropSelectionText,
+            Qt::UniqueConnection);
+  }
+  auto* data = new QMimeData;
+  data->setText(selectionText_);
+  return data;
+}
+
+void Memo::DropSelectionText() {
+  selectionText_ = QString();
+  selectionRevision_ = -1;
+}
 
 void Memo::ClearSelection() {
   QTextCursor c = textCursor();
@@ -279,7 +313,28 @@ void Memo::SetWordWrap(bool wrap) {
   setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
-void Memo::SetPitch(FontPitch pitch) { pitch_ = pitch; }
+void Memo::SetPitch(FontPitch pitch) {
+  pitch_ = pitch;
+  document()->setDefaultFont(DisplayFont());
+}
+
+QFont Memo::DisplayFont() const {
+  QFont f = font();
+  if (f.family().compare(QLatin1String("System"), Qt::CaseInsensitive) != 0) return f;
+  const bool variable = pitch_ == FontPitch::Variable;
+  f.setFamilies(variable ? QStringList{QStringLiteral("Miriam CLM"), QStringLiteral("DejaVu Sans")}
+                         : QStringList{QStringLiteral("Miriam Mono CLM"),
+                                       QStringLiteral("DejaVu Sans Mono")});
+  f.setFixedPitch(!variable);
+  f.setStyleHint(variable ? QFont::SansSerif : QFont::TypeWriter);
+  return f;
+}
+
+void Memo::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);  // gives the document the widget's font
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+    document()->setDefaultFont(DisplayFont());
+}
 
 QColor Memo::TextColor() const { return palette().color(QPalette::Text); }
 

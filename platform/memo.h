@@ -82,6 +82,9 @@ class Memo : public QPlainTextEdit {
   enum class FontPitch { Default, Variable, Fixed };
   FontPitch Pitch() const { return pitch_; }
   void SetPitch(FontPitch pitch);
+  // The face drawn: the font as set, except that the design face "System" is shown in a fixed or
+  // a proportional face with Hebrew as the pitch says.
+  QFont DisplayFont() const;
   // The colour of the text.
   QColor TextColor() const;
   void SetTextColor(const QColor& color);
@@ -110,6 +113,9 @@ class Memo : public QPlainTextEdit {
   void inputMethodEvent(QInputMethodEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
+  // Plain text only, built in one piece: what copy, cut and the primary selection hand over.
+  QMimeData* createMimeDataFromSelection() const override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void CheckCapacity(qsizetype newLength) const;
@@ -118,9 +124,14 @@ class Memo : public QPlainTextEdit {
   void ApplyTextOption();
   void SetRightToLeftReading(bool rtl);
   void TrackCtrlShift(QKeyEvent* event, bool down);
+  void DropSelectionText();
 
   qsizetype capacity_ = kCapacity;
   FontPitch pitch_ = FontPitch::Default;
+  // The selection's text last handed to the clipboard, while the document is unchanged: copy and
+  // the primary selection then share one string.
+  mutable QString selectionText_;
+  mutable int selectionRevision_ = -1, selectionFrom_ = 0, selectionTo_ = 0;
   bool modified_ = false;
   bool rightAligned_ = false;
   bool rtlReading_ = false;

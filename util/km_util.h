@@ -40,5 +40,13 @@ QString ProgramSearchPath();
 // neither waited for nor checked. Nothing is started from the current directory (see
 // platform::StartProgram).
 void RunProgram(const QString& fileName, const QStringList& arguments, const QString& directory);
+// Editing helpers
+
+// Zero-based index of the caret's line: the number of line breaks before the caret.
+int CaretLine(const platform::Memo* memo);
+
+// Deletes the run of word or gap characters that begins at the caret, undoably; the caret stays.
+// Nothing at the end of the text.
+void DeleteWordAtCaret(platform::Memo* memo);
 
 }  // namespace km_util

@@ -237,6 +237,7 @@ TEST_F(Hebrew, DetectionSamplesTheDisplayedLinesWhileWrapping) {
   QByteArray text = QByteArray("a ").repeated(3000) + "\r\n";
   for (int i = 0; i < 200; ++i)
     text += B("{E0}{E1}{E2}{E3}{E4}{E5}{E6}{E7}{E8}{E9}").repeated(10) + "\r\n";
+  form->mnu_AutoWidthClick();  // off: the long line would switch word wrap on
   Open(text);
   ExpectDirection(drRightToLeft);  // whole lines: the Hebrew lines count
   form->Memo1->SetWordWrap(true);
@@ -251,6 +252,7 @@ using DosOnOpen = Rows<ConversionCase, Hebrew>;
 TEST_P(DosOnOpen, IsConvertedAsChosen) {
   const ConversionCase& c = GetParam();
   const QByteArray file = B("␣␣␣.{82}{81}{80}\r\n") + kLongLine;
+  form->mnu_AutoWidthClick();  // off: the long line would switch word wrap on
   km_heb::SetDirection(form->Memo1, drLeftToRight);
   dialogs.modalAnswers = {c.answer};
   const QString path = Open(file, QStringLiteral("dos file.txt"));

@@ -85,6 +85,17 @@ bool ScriptedDialogs::ExecuteFont(QWidget*, QFont& font) {
   return answer.has_value();
 }
 
+bool ScriptedDialogs::ExecuteFontAndColor(QWidget* parent, QFont& font, QColor& color) {
+  fontShown = font;
+  colorShown = color;
+  if (!ExecuteFont(parent, font)) return false;
+  if (!colorAnswers.empty()) {
+    color = colorAnswers.front();
+    colorAnswers.pop_front();
+  }
+  return true;
+}
+
 bool ScriptedDialogs::ExecutePrint(QWidget*, QPrinter& printer) {
   shown.append({ShownDialog::Kind::Print, printer.docName(), printer.outputFileName()});
   if (printAnswers.empty()) {

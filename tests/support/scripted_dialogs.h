@@ -30,6 +30,10 @@ class ScriptedDialogs : public platform::Dialogs {
   // one does, and takes the next answer.
   std::deque<std::optional<QString>> fileAnswers;
   std::deque<std::optional<QFont>> fontAnswers;
+  // The editor's font dialog answers from fontAnswers; a colour from here, when there is one.
+  std::deque<QColor> colorAnswers;
+  QFont fontShown;  // what the last font dialog was given
+  QColor colorShown;
   std::deque<bool> printAnswers;
   // When set, an accepted print dialog has chosen the PDF printer writing this file.
   QString printToFile;
@@ -47,6 +51,7 @@ class ScriptedDialogs : public platform::Dialogs {
   void ErrorBox(QWidget* parent, const QString& text) override;
   bool ExecuteFile(QWidget* parent, platform::FileDialog& dialog) override;
   bool ExecuteFont(QWidget* parent, QFont& font) override;
+  bool ExecuteFontAndColor(QWidget* parent, QFont& font, QColor& color) override;
   bool ExecutePrint(QWidget* parent, QPrinter& printer) override;
   int ExecuteModal(QDialog& dialog) override;
 };

@@ -1,0 +1,362 @@
+// View commands and the automatic window width.
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTextBlock>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "hebrew/km_heb.h"
+#include "platform/application.h"
+#include "platform/textcodec.h"
+#include "platform/updown.h"
+#include "tests/gui/fixture.h"
+#include "util/km_util.h"
+
+namespace {
+
+using namespace gui_test;
+using FontPitch = platform::Memo::FontPitch;
+
+class View : public MainForm {
+ protected:
+  platform::Memo* Memo() const { return form->Memo1; }
+  int Size() const { return Memo()->font().pointSize(); }
+  QString Hint() const { return form->udFontSize->toolTip(); }
+  static QString HintFor(int size) {
+    return QString::number(size) + QStringLiteral(" = גודל גופן");
+  }
+  void SetSize(int size) {
+    QFont f = Memo()->font();
+    f.setPointSize(size);
+    Memo()->setFont(f);
+    form->ChangeFontSize(0);
+  }
+  void Arrow(bool up) {
+    const QList<QToolButton*> arrows = form->udFontSize->findChildren<QToolButton*>();
+    ASSERT_EQ(arrows.size(), 2);
+    arrows[up ? 0 : 1]->click();
+    QApplication::processEvents();
+  }
+  QString ShownFace() const { return QFontInfo(Memo()->document()->defaultFont()).family(); }
+  QImage Drawn() const { return Memo()->viewport()->grab().toImage(); }
+};
+
+TEST_F(View, SizeArrowsStepByTwoWithinTheBoundsTestedBeforeTheStep) {
+  struct Case {
+    int from;
+    bool up;
+    int to;
+  };
+  const Case cases[] = {{7, true, 9},   {7, false, 7},   {8, true, 10},  {8, false, 8},
+                        {9, false, 7},  {71, true, 73},  {72, true, 72}, {72, false, 70},
+                        {73, true, 73}, {73, false, 71}, {96, true, 96}, {96, false, 94}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + (c.up ? " up" : " down"));
+    SetSize(c.from);
+    ASSERT_EQ(Hint(), HintFor(c.from));
+    Arrow(c.up);
+    EXPECT_EQ(Size(), c.to);
+    EXPECT_EQ(Hint(), HintFor(c.to));
+    EXPECT_EQ(form->udFontSize->Position(), std::min(c.to, 100));
+  }
+}
+
+TEST_F(View, TheDirectionSurvivesEveryViewChange) {
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Step steps[] = {
+      {"F7", [&] { Trigger(form->mnu_FontProp); }},
+      {"F8", [&] { Trigger(form->mnu_Wrap); }},
+      {"size up", [&] { Arrow(true); }},
+      {"font dialog",
+       [&] {
+         dialogs.fontAnswers = {QFont(QStringLiteral("DejaVu Sans"), 14)};
+         Trigger(form->mnu_FontDlg);
+       }},
+  };
+  Memo()->SetText("שלום עולם\r\nsecond line");
+  for (const TTextDirection d : {drRightToLeft, drLeftToRight}) {
+    for (const Step& s : steps) {
+      SCOPED_TRACE(std::string(s.what) + (d == drRightToLeft ? " RTL" : " LTR"));
+      km_heb::SetDirection(Memo(), d);
+      s.run();
+      EXPECT_EQ(km_heb::CurrentDirection(Memo()), d);
+      EXPECT_EQ(Memo()->RightAligned(), d == drRightToLeft);
+    }
+  }
+}
+
+TEST_F(View, WordWrapKeepsTheTextAndPutsTheCaretAtItsDisplayedLineStart) {
+  const QByteArray text = QByteArray("lorem ipsum dolor sit amet ").repeated(40) + "\r\nend";
+  Memo()->SetText(text);
+  Memo()->SetSelection(100, 20);
+  EXPECT_TRUE(Trigger(form->mnu_Wrap));
+  QApplication::processEvents();
+  EXPECT_TRUE(Memo()->WordWrap());
+  EXPECT_TRUE(form->mnu_Wrap->isChecked());
+  EXPECT_EQ(Memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(Memo()->Text(), text);
+  EXPECT_EQ(Memo()->SelLength(), 0);
+  QTextCursor c(Memo()->document());
+  c.setPosition(Memo()->PositionOfOffset(100));
+  c.movePosition(QTextCursor::StartOfLine);
+  EXPECT_GT(Memo()->SelStart(), 0) << "a displayed line of the wrapped first line";
+  EXPECT_EQ(Memo()->SelStart(), Memo()->OffsetOfPosition(c.position()));
+
+  EXPECT_TRUE(Trigger(form->mnu_Wrap));
+  EXPECT_FALSE(Memo()->WordWrap());
+  EXPECT_FALSE(form->mnu_Wrap->isChecked());
+  EXPECT_EQ(Memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(Memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_EQ(Memo()->SelStart(), 0) << "the start of the whole line";
+}
+
+TEST_F(View, PitchChoosesTheFaceOfTheDesignFont) {
+  Memo()->SetText("שלום עולם, hello world");
+  EXPECT_EQ(ShownFace(), QStringLiteral("Miriam Mono CLM"));
+  EXPECT_FALSE(form->mnu_FontProp->isChecked());
+  Memo()->SetPitch(FontPitch::Default);
+  QApplication::processEvents();
+  const QImage fixed = Drawn();
+
+  EXPECT_TRUE(Trigger(form->mnu_FontProp));  // default pitch: variable
+  EXPECT_EQ(Memo()->Pitch(), FontPitch::Variable);
+  EXPECT_TRUE(form->mnu_FontProp->isChecked());
+  EXPECT_EQ(ShownFace(), QStringLiteral("Miriam CLM"));
+  EXPECT_FALSE(QFontInfo(Memo()->document()->defaultFont()).fixedPitch());
+  QApplication::processEvents();
+  EXPECT_NE(Drawn(), fixed);
+
+  EXPECT_TRUE(Trigger(form->mnu_FontProp));
+  EXPECT_EQ(Memo()->Pitch(), FontPitch::Fixed);
+  EXPECT_FALSE(form->mnu_FontProp->isChecked());
+  EXPECT_EQ(ShownFace(), QStringLiteral("Miriam Mono CLM"));
+  QApplication::processEvents();
+  EXPECT_EQ(Drawn(), fixed);
+
+  // A face picked by name is shown as picked, whatever the pitch.
+  Memo()->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+  EXPECT_EQ(ShownFace(), QStringLiteral("DejaVu Sans"));
+  EXPECT_TRUE(Trigger(form->mnu_FontProp));
+  EXPECT_EQ(ShownFace(), QStringLiteral("DejaVu Sans"));
+}
+
+TEST_F(View, FontDialog) {
+  const QFont before = Memo()->font();
+  const QColor colour = Memo()->TextColor();
+  dialogs.fontAnswers = {std::nullopt};
+  EXPECT_TRUE(Trigger(form->mnu_FontDlg));
+  EXPECT_EQ(Memo()->font(), before) << "cancel changes nothing";
+  EXPECT_EQ(Memo()->TextColor(), colour);
+  EXPECT_EQ(dialogs.fontShown.family(), QStringLiteral("Miriam Mono CLM")) << "the face as drawn";
+  EXPECT_EQ(dialogs.colorShown, colour);
+
+  // The face kept, another size without limits, the effects and a colour.
+  QFont big = dialogs.fontShown;
+  big.setPointSize(96);
+  big.setUnderline(true);
+  big.setStrikeOut(true);
+  dialogs.fontAnswers = {big};
+  dialogs.colorAnswers = {QColor(128, 0, 0)};
+  EXPECT_TRUE(Trigger(form->mnu_FontDlg));
+  EXPECT_EQ(Size(), 96);
+  EXPECT_TRUE(Memo()->font().underline());
+  EXPECT_TRUE(Memo()->font().strikeOut());
+  EXPECT_EQ(Memo()->TextColor(), QColor(128, 0, 0));
+  EXPECT_EQ(Hint(), HintFor(96));
+  EXPECT_EQ(Memo()->font().family(), QStringLiteral("System")) << "F7 still switches the face";
+  EXPECT_TRUE(Trigger(form->mnu_FontProp));
+  EXPECT_EQ(ShownFace(), QStringLiteral("Miriam CLM"));
+
+  dialogs.fontAnswers = {QFont(QStringLiteral("DejaVu Serif"), 12)};
+  EXPECT_TRUE(Trigger(form->mnu_FontDlg));
+  EXPECT_EQ(ShownFace(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(Hint(), HintFor(12));
+  EXPECT_EQ(Memo()->TextColor(), QColor(128, 0, 0)) << "no colour answer: the colour stays";
+}
+
+TEST_F(View, ZoomEscAndToolbarLook) {
+  EXPECT_TRUE(Trigger(form->mnu_Zoom));
+  EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+  EXPECT_TRUE(Trigger(form->mnu_Zoom));
+  EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
+
+  auto doubleClick = [&] {
+    QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->ToolBar1, &e);
+  };
+  ASSERT_TRUE(form->tb_FileOpen->autoRaise());
+  doubleClick();
+  EXPECT_FALSE(form->tb_FileOpen->autoRaise()) << "raised buttons";
+  doubleClick();
+  EXPECT_TRUE(form->tb_FileOpen->autoRaise()) << "flat again";
+
+  Memo()->SetText("kept\r\n");
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"));
+  QApplication::sendEvent(Memo(), &esc);
+  EXPECT_TRUE(form->windowState() & Qt::WindowMinimized);
+  EXPECT_EQ(Memo()->Text(), "kept\r\n");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Automatic width
+
+class AutoWidth : public View {
+ protected:
+  void SetUp() override {
+    View::SetUp();
+    // A proportional face, so that a line of any width in pixels can be made.
+    Memo()->setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    form->ChangeFontSize(0);
+  }
+  int ScreenWidth() const { return QGuiApplication::primaryScreen()->geometry().width(); }
+  int Client() const { return Memo()->viewport()->width(); }
+  int Width(const QByteArray& line) const {
+    return QFontMetrics(Memo()->document()->defaultFont())
+        .horizontalAdvance(QString::fromLatin1(line));
+  }
+  // A line exactly `pixels` wide, drawn as one run.
+  QByteArray LineOfWidth(int pixels) const {
+    for (int wide = 0; wide < 400; ++wide)
+      for (int middle = 0; middle < 4; ++middle)
+        for (int narrow = 0; narrow < 20; ++narrow) {
+          const QByteArray line =
+              QByteArray(wide, 'm') + QByteArray(middle, 'a') + QByteArray(narrow, 'i');
+          const int w = Width(line);
+          if (w == pixels) return line;
+          if (w > pixels) break;
+        }
+    return {};
+  }
+  // The window's outer left edge and width.
+  void Place(int x, int width) {
+    form->resize(width - (Frame().width() - form->width()), 300);
+    form->move(x, 40);
+    QApplication::processEvents();
+  }
+  void Open(const QByteArray& text) {
+    const QString path = Path(QStringLiteral("doc.txt"));
+    WriteBytes(path, text);
+    form->OpenDocument(path);
+    QApplication::processEvents();
+  }
+  QRect Frame() const { return form->frameGeometry(); }
+};
+
+TEST_F(AutoWidth, TheWindowWidensToTheLongestLine) {
+  Place(20, 520);
+  const int chrome = Frame().width() - Client();
+  const QByteArray wide = LineOfWidth(Client() + 200);
+  ASSERT_FALSE(wide.isEmpty());
+  Open("short\r\n" + wide + "\r\n" + wide.left(wide.size() / 2) + "\r\n");
+  EXPECT_EQ(Frame().width(), 520 + 210);
+  EXPECT_EQ(Frame().x(), 20);
+  EXPECT_EQ(form->height(), 300);
+  EXPECT_FALSE(Memo()->WordWrap());
+
+  // Lines that fit leave the window as it is, however wide.
+  Open("short\r\nlines\r\n");
+  EXPECT_EQ(Frame().width(), 730);
+  EXPECT_EQ(Frame().x(), 20);
+
+  // With wrap on, the lines are measured whole; wrap is on again afterwards.
+  Trigger(form->mnu_Wrap);
+  Place(20, 520);
+  Open(wide + "\r\n");
+  EXPECT_EQ(Frame().width(), 730);
+  EXPECT_TRUE(Memo()->WordWrap());
+  EXPECT_TRUE(form->mnu_Wrap->isChecked());
+
+  // Exactly as wide as the screen: screen-wide, and word wrap comes on.
+  Trigger(form->mnu_Wrap);
+  Place(0, 520);
+  const QByteArray exact = LineOfWidth(ScreenWidth() - 10 - chrome);
+  ASSERT_FALSE(exact.isEmpty());
+  Open(exact);
+  EXPECT_EQ(Frame().width(), ScreenWidth());
+  EXPECT_TRUE(Memo()->WordWrap());
+  EXPECT_TRUE(form->mnu_Wrap->isChecked());
+}
+
+TEST_F(AutoWidth, ALineWiderThanTheScreen) {
+  const QByteArray huge = QByteArray("m").repeated(400);
+  for (const bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap ? "wrap on" : "wrap off");
+    if (Memo()->WordWrap() != wrap) Trigger(form->mnu_Wrap);
+    Place(60, 520);
+    Open(huge);
+    EXPECT_EQ(Frame().width(), ScreenWidth());
+    EXPECT_EQ(Frame().x(), 0);
+    EXPECT_TRUE(Memo()->WordWrap());
+    EXPECT_TRUE(form->mnu_Wrap->isChecked());
+  }
+}
+
+TEST_F(AutoWidth, AWidenedWindowNearTheRightEdgeMovesLeft) {
+  const int screen = ScreenWidth();
+  Place(screen - 540, 520);
+  Open(LineOfWidth(Client() + 100));
+  EXPECT_EQ(Frame().width(), 630);
+  EXPECT_EQ(Frame().x() + Frame().width(), screen);
+}
+
+TEST_F(AutoWidth, NothingChangesWhenOffOrEmpty) {
+  EXPECT_TRUE(form->mnu_AutoWidth->isChecked());
+  Place(30, 520);
+  const QRect placed = Frame();
+  Open("");
+  EXPECT_EQ(Frame(), placed);
+
+  EXPECT_TRUE(Trigger(form->mnu_AutoWidth));
+  EXPECT_FALSE(form->mnu_AutoWidth->isChecked());
+  EXPECT_FALSE(form->FAutoWidth);
+  Open(QByteArray("m").repeated(400));
+  EXPECT_EQ(Frame(), placed);
+  EXPECT_FALSE(Memo()->WordWrap());
+}
+
+// The quick measure finds what measuring every line finds, in both faces of the design font
+// and a picked one, with Hebrew, points, tabs (as wide as blanks) and kerning pairs.
+TEST_F(AutoWidth, TheWidestLineIsTheOneMeasuredWhole) {
+  QByteArray text;
+  const char* pieces[] = {"AVAVAVAV To Ty",
+                          "\xF9\xEC\xE5\xED \xF2\xE5\xEC\xED",
+                          "\xE1\xC8\xF8\xC5\xE0\xCC\xF9\xC1\xE9\xC4\xFA",
+                          "a\tb\tc\t\td",
+                          "iiiiiiiiiiii",
+                          "mmmmmmm",
+                          "WWW...",
+                          "ffi ffl fi"};
+  for (int i = 0; i < 200; ++i) text += QByteArray(pieces[i % 8]).repeated(1 + i % 5) + "\r\n";
+  for (int face = 0; face < 3; ++face) {
+    SCOPED_TRACE(face);
+    if (face < 2) {
+      Memo()->setFont(platform::DesignEditorFont());
+      Memo()->SetPitch(face == 0 ? FontPitch::Fixed : FontPitch::Variable);
+    } else {
+      Memo()->setFont(QFont(QStringLiteral("DejaVu Serif"), 11));
+    }
+    Place(0, 520);
+    const int client = Client(), chrome = Frame().width() - client;
+    const QFontMetrics metrics(Memo()->document()->defaultFont());
+    int widest = client;
+    for (const QByteArray& line : text.split('\n')) {
+      QString run = platform::DecodeText(line.endsWith('\r') ? line.chopped(1) : line);
+      widest = std::max(widest, metrics.horizontalAdvance(run.replace(u'\t', u' ')));  // a blank
+    }
+    ASSERT_GT(widest, client);
+    ASSERT_LT(widest + chrome + 10, ScreenWidth());
+    Open(text);
+    EXPECT_EQ(Frame().width(), widest + chrome + 10);
+  }
+}
+
+}  // namespace
