@@ -49,7 +49,8 @@ void PrintLines(platform::Memo* memo, const QString& title, platform::PrintSurfa
     BusyCursor busy;
     surface.BeginDoc(title);
     begun = true;
-    surface.SetFont(memo->font(), memo->TextColor());
+    // The face the editor draws with: the design face stands for a fixed or a proportional one.
+    surface.SetFont(memo->DisplayFont(), memo->TextColor());
     qint64 y = TopMargin;
     const qint64 height = surface.TextExtent(QString::fromUtf16(kSample)).height();
     const qint64 limit = qint64(surface.PageHeight()) - height - BotMargin;

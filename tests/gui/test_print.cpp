@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -77,10 +78,17 @@ TEST_F(Print, LinesEndAtTheRightForRightToLeftAndBeginAtTheLeftOtherwise) {
     EXPECT_EQ(surface.calls, (QStringList{"begin", "end"}));
   }
   EXPECT_EQ(surface.title, QStringLiteral("title"));
-  EXPECT_EQ(surface.font, form->Memo1->font());
+  // The face on paper is the face on screen, for either pitch of the design face.
+  EXPECT_EQ(surface.font, form->Memo1->document()->defaultFont());
   EXPECT_EQ(surface.color, form->Memo1->TextColor());
   EXPECT_EQ(surface.measured, QStringList{QStringLiteral("HeighTest בדיקת גובה לטקסט")});
   EXPECT_TRUE(Messages().isEmpty());
+
+  const QFont fixed = surface.font;
+  ASSERT_TRUE(Trigger(form->mnu_FontProp));
+  Job("x\r\n");
+  EXPECT_EQ(surface.font, form->Memo1->document()->defaultFont());
+  EXPECT_NE(QFontInfo(surface.font).family(), QFontInfo(fixed).family());
 }
 
 TEST_F(Print, PagesHoldTheLinesThatReachTheLimit) {
