@@ -1,6 +1,5 @@
 #include "platform/inifile.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/filewriter.h"
 
 namespace platform {
 namespace {
@@ -111,62 +111,20 @@ std::optional<std::string> ReadText(const std::string& path) {
 
 std::string ErrnoText(int e) { return std::strerror(e); }
 
-bool WriteAll(std::FILE* f, const std::string& text) {
-  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fflush(f) == 0 && ok;
-}
-
 void Replace(const std::string& path, const std::string& text) {
-  fs::path target(path);
   std::error_code ec;
-  // Through a symbolic link to the file it names.
-  if (fs::is_symlink(target, ec)) {
-    const fs::path real = fs::canonical(target, ec);
-    if (!ec) target = real;
-  }
-  const bool exists = fs::exists(target, ec);
-  if (exists) {
+  if (fs::exists(path, ec)) {
     // A file that may not be written stays as it is, even where its folder would allow a rename.
-    std::FILE* probe = std::fopen(target.c_str(), "r+b");
+    std::FILE* probe = std::fopen(path.c_str(), "r+b");
     if (!probe) Fail(path, ErrnoText(errno));
     std::fclose(probe);
   }
-  static std::atomic<unsigned> counter{0};
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  fs::path temp;
-  std::FILE* out = nullptr;
-  int error = 0;
-  for (int attempt = 0; attempt < 100 && !out; ++attempt) {
-    temp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(counter++));
-    out = std::fopen(temp.c_str(), "wxb");
-    error = errno;
-    if (!out && error != EEXIST) break;
-  }
-  if (!out) {
-    if (exists && (error == EACCES || error == EPERM || error == EROFS)) {
-      // The folder takes no new file but the file may be written: in place.
-      std::FILE* in = std::fopen(target.c_str(), "r+b");
-      if (!in) Fail(path, ErrnoText(errno));
-      const bool ok = WriteAll(in, text);
-      std::fclose(in);
-      if (ok) fs::resize_file(target, text.size(), ec);
-      if (!ok || ec) Fail(path, ok ? ec.message() : std::string("write failed"));
-      return;
-    }
-    Fail(path, ErrnoText(error));
-  }
-  const bool ok = WriteAll(out, text);
-  const bool closed = std::fclose(out) == 0;
-  if (!ok || !closed) {
-    fs::remove(temp, ec);
-    Fail(path, "write failed");
-  }
-  if (exists) fs::permissions(temp, fs::status(target, ec).permissions(), ec);
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    Fail(path, ec.message());
+  // The document writer's guarantees: flushed before the rename, owner and mode kept, in place
+  // where a replacement is impossible.
+  try {
+    filewriter::Write(path, text);
+  } catch (const filewriter::WriteError& e) {
+    Fail(path, ErrnoText(e.error()));
   }
 }
 

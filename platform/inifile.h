@@ -2,9 +2,9 @@
 // A settings file in the private-profile form: "[section]" lines and "key=value" lines. Section
 // and key names match without regard to (ASCII) case. Every read and every write opens the file
 // afresh; a write changes only its key's line (adding the key, the section or the file when
-// missing), keeps every other line as it was, and replaces the file in one step: the new text
-// goes to a temporary file in the same folder that is then renamed over the old one, so that a
-// failed write leaves the old file whole. Standard library only.
+// missing), keeps every other line as it was, and replaces the file as a document is saved
+// (filewriter::Write): flushed to the device before it takes the old file's place, so that a
+// failed write leaves the old file whole. Standard library and the system's file calls only.
 #include <cstdint>
 #include <string>
 

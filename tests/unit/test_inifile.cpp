@@ -1,6 +1,8 @@
 #include "platform/inifile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -159,12 +161,21 @@ TEST_F(IniFileTest, WritesCreateTheFileAndKeepEverythingElse) {
   EXPECT_EQ(Entries(), std::vector<std::string>{"k.INI"}) << "no temporary file is left";
 }
 
-TEST_F(IniFileTest, ReplacementKeepsTheFileMode) {
-  Spit(dir / "k.INI", "[KULMO]\n");
-  fs::permissions(dir / "k.INI", fs::perms::owner_read | fs::perms::owner_write);
-  IniFile((dir / "k.INI").string()).WriteInteger("KULMO", "A", 1);
-  EXPECT_EQ(fs::status(dir / "k.INI").permissions(),
-            fs::perms::owner_read | fs::perms::owner_write);
+TEST_F(IniFileTest, ReplacementKeepsTheFileModeAndOwner) {
+  const fs::path ini = dir / "k.INI";
+  Spit(ini, "[KULMO]\n");
+  fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  // Root saving a user's settings file leaves it the user's.
+  const bool root = ::geteuid() == 0;
+  if (root) ASSERT_EQ(::chown(ini.c_str(), 4321, 4322), 0);
+  IniFile(ini.string()).WriteInteger("KULMO", "A", 1);
+  EXPECT_EQ(fs::status(ini).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  struct stat st {};
+  ASSERT_EQ(::stat(ini.c_str(), &st), 0);
+  if (root) EXPECT_EQ(st.st_uid, 4321u);
+  if (root) EXPECT_EQ(st.st_gid, 4322u);
+  EXPECT_EQ(Slurp(ini), "[KULMO]\nA=1\n");
 }
 
 TEST_F(IniFileTest, FailedWritesLeaveTheFileWhole) {
