@@ -100,7 +100,7 @@ void Tmainform::OpenDocument(const QString& name) {
       if (dos)
         ShowDosPreview(doc.text);
       else
-        Memo1->SetText(doc.text);
+        Memo1->SetText(doc.text, doc.lfBreaksOnly);
       SetDocumentForm(doc.form);
       // Mixed line breaks come back from the editor as CR LF: until the text changes, the file.
       if (doc.form.breaks == platform::DocumentForm::Breaks::Mixed) FFileBytes = file;

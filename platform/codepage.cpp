@@ -48,6 +48,8 @@ struct Tables {
       encode[toUnicode[b]] = static_cast<unsigned char>(b);
     }
     encode[u'\u2029'] = '\n';
+    fromUnicode[kHeldCr] = '\r';
+    encode[kHeldCr] = '\r';
   }
 };
 
@@ -73,6 +75,15 @@ size_t DecodeDocument(std::string_view in, char16_t* out) {
     }
   }
   return n;
+}
+
+size_t DecodeLfDocument(std::string_view in, char16_t* out) {
+  const auto& table = kTables.toUnicode;
+  for (size_t i = 0; i < in.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(in[i]);
+    out[i] = b == '\n' ? u'\n' : b == '\r' ? kHeldCr : table[b];
+  }
+  return in.size();
 }
 
 std::u16string DecodeDocument(std::string_view in) {

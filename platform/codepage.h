@@ -9,6 +9,8 @@ namespace codepage {
 
 inline constexpr char16_t kPrivateBase = 0xF700;  // private-use home of the undefined bytes
 inline constexpr unsigned char kReplacement = '?';
+// A CR byte held as a character where only LF breaks lines (DecodeLfDocument).
+inline constexpr char16_t kHeldCr = kPrivateBase + '\r';
 
 // The character shown for a byte.
 char16_t ToUnicode(unsigned char b);
@@ -20,6 +22,9 @@ int FromUnicode(char16_t c);
 // one '\n'. `out` must have room for in.size() characters; returns the number written.
 size_t DecodeDocument(std::string_view in, char16_t* out);
 std::u16string DecodeDocument(std::string_view in);
+// The same where only LF breaks a line and every CR is the character kHeldCr, which writing
+// gives back as the CR byte: for bytes whose CR and LF must come back as they were.
+size_t DecodeLfDocument(std::string_view in, char16_t* out);
 
 // Writing a document: characters to bytes, with each '\n' or U+2029 paragraph separator
 // becoming CR LF. Writes at most `room` bytes (2 * in.size() always suffices) and returns the

@@ -80,9 +80,9 @@ const QByteArray& Memo::TextImage() const {
   return image_;
 }
 
-void Memo::SetText(const QByteArray& bytes) {
+void Memo::SetText(const QByteArray& bytes, bool lfBreaksOnly) {
   CheckCapacity(bytes.size());  // lone CR and LF only grow the text
-  const QString text = DecodeText(bytes);
+  const QString text = DecodeText(bytes, lfBreaksOnly);
   if (bytes.size() > capacity_ / 2) CheckCapacity(HeldLength(text));
   setPlainText(text);
 }

@@ -30,8 +30,9 @@ class Memo : public QPlainTextEdit {
 
   // Whole text with CR LF line breaks.
   QByteArray Text() const;
-  // Replaces the whole text; lone CR and lone LF become line breaks. Leaves nothing to undo.
-  void SetText(const QByteArray& bytes);
+  // Replaces the whole text; lone CR and lone LF become line breaks (with `lfBreaksOnly`, LF alone
+  // breaks a line and a CR is a character). Leaves nothing to undo.
+  void SetText(const QByteArray& bytes, bool lfBreaksOnly = false);
   void Clear();
   // Length of Text() without building it.
   qsizetype TextLength() const;

@@ -13,10 +13,12 @@
 
 namespace platform {
 
-QString DecodeText(const QByteArray& bytes) {
+QString DecodeText(const QByteArray& bytes, bool lfBreaksOnly) {
   QString text(bytes.size(), Qt::Uninitialized);
-  const size_t n = codepage::DecodeDocument(std::string_view(bytes.constData(), bytes.size()),
-                                            reinterpret_cast<char16_t*>(text.data()));
+  const std::string_view in(bytes.constData(), bytes.size());
+  char16_t* out = reinterpret_cast<char16_t*>(text.data());
+  const size_t n =
+      lfBreaksOnly ? codepage::DecodeLfDocument(in, out) : codepage::DecodeDocument(in, out);
   text.truncate(static_cast<qsizetype>(n));
   return text;
 }
@@ -133,7 +135,9 @@ RecognisedDocument AsBytes(const QByteArray& bytes) { return {DocumentForm{}, by
 RecognisedDocument Unheld(const QByteArray& bytes, char32_t unheld) {
   DocumentForm form;
   form.breaks = BreaksOf(bytes.constData(), bytes.size());
-  return {form, bytes, unheld};
+  const bool lfBreaksOnly = form.breaks == DocumentForm::Breaks::Mixed;
+  if (lfBreaksOnly) form.breaks = DocumentForm::Breaks::Lf;
+  return {form, bytes, unheld, lfBreaksOnly};
 }
 
 QStringConverter::Encoding QtEncoding(Encoding encoding) {

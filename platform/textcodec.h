@@ -8,8 +8,9 @@
 
 namespace platform {
 
-// Display text for bytes ('\n' for line breaks) and back (CR LF for line breaks).
-QString DecodeText(const QByteArray& bytes);
+// Display text for bytes ('\n' for line breaks) and back (CR LF for line breaks). With
+// `lfBreaksOnly`, only LF breaks a line and a CR is a character that encoding gives back as CR.
+QString DecodeText(const QByteArray& bytes, bool lfBreaksOnly = false);
 QByteArray EncodeText(const QString& text);
 // The same into a buffer of `room` bytes, for callers that know the exact size.
 QByteArray EncodeText(const QString& text, qsizetype room);
@@ -42,6 +43,9 @@ struct RecognisedDocument {
   // character. The file is then held byte by byte: the form is Windows-1255 with the line
   // breaks of its bytes, and `text` is the file's bytes, so that nothing of it changes.
   char32_t unheld = 0;
+  // Held byte by byte with CR and LF bytes that are not all CR LF pairs: only LF breaks a line
+  // and each CR is a character, so that saving with LF breaks gives every byte back.
+  bool lfBreaksOnly = false;
 };
 
 // UTF-8 (valid, with a byte-order mark or at least one character beyond ASCII) and UTF-16 with

@@ -153,6 +153,10 @@ TEST_F(Forms, ACharacterWindows1255LacksKeepsTheFileAsItIs) {
   const QString path16 = Open(utf16, u"emoji16.txt"_s);
   ASSERT_TRUE(Trigger(form->mnu_FileSave));
   EXPECT_EQ(ReadBytes(path16), utf16);
+  // Its CR and LF bytes stand apart ("0D 00 0A 00"): edited, they still come back as they were.
+  TypeAtEnd(u"ok"_s);
+  ASSERT_TRUE(Trigger(form->mnu_FileSave));
+  EXPECT_EQ(ReadBytes(path16), utf16 + "ok") << "only what was typed is new";
 }
 
 TEST_F(Forms, NewDocumentsAndOtherFilesAreWindows1255Again) {

@@ -177,7 +177,9 @@ TEST_F(Settings, LoadedValuesAndDefaults) {
     form->Memo1->SetTextColor(windowText);
     form->SetOuterGeometry(QRect(10, 10, 517, 288));
     Load(c.file);
-    if (c.width > 0) EXPECT_EQ(form->frameGeometry().width(), c.width) << c.what;
+    if (c.width > 0) {
+      EXPECT_EQ(form->frameGeometry().width(), c.width) << c.what;
+    }
     const QFont f = form->Memo1->font();
     EXPECT_EQ(f.pointSize(), c.fontSize) << c.what;
     EXPECT_EQ(form->Memo1->TextColor(), c.colour) << c.what;
