@@ -36,6 +36,7 @@ TEST(TextCodec, Recognition) {
     DocumentForm form;
     QByteArray text;  // what the editor is given; the file's bytes when held byte by byte
     char32_t unheld;
+    bool lfBreaksOnly = false;  // CR bytes held as characters
   };
   const DocumentForm w1255;
   const Case cases[] = {
@@ -73,11 +74,12 @@ TEST(TextCodec, Recognition) {
        {Encoding::Windows1255, false, Breaks::Lf},
        Utf8(u"\U0001F600\na\n"_s),
        0x1F600},
-      {"UTF-16 with an emoji",
+      {"UTF-16 with an emoji: its CR and LF bytes stand apart",
        Encode(u"\U0001F600\r\n"_s, QStringConverter::Utf16LE, true),
-       {Encoding::Windows1255, false, Breaks::Mixed},
+       {Encoding::Windows1255, false, Breaks::Lf},
        Encode(u"\U0001F600\r\n"_s, QStringConverter::Utf16LE, true),
-       0x1F600},
+       0x1F600,
+       true},
       {"UTF-8 with Arabic", Utf8(u"a\u0627"_s), w1255, Utf8(u"a\u0627"_s), 0x627},
       {"UTF-8 with a presentation form", Utf8(u"\uFB2A"_s), w1255, Utf8(u"\uFB2A"_s), 0xFB2A},
       {"UTF-8 with the editor's own code point for NUL", Utf8(u"\uF700"_s), w1255,
@@ -137,6 +139,7 @@ TEST(TextCodec, Recognition) {
     EXPECT_EQ(int(doc.form.breaks), int(c.form.breaks));
     EXPECT_EQ(doc.text.toHex(' ').toStdString(), c.text.toHex(' ').toStdString());
     EXPECT_EQ(uint(doc.unheld), uint(c.unheld));
+    EXPECT_EQ(doc.lfBreaksOnly, c.lfBreaksOnly);
   }
 }
 
