@@ -6,36 +6,27 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
 #include <string>
-#include <vector>
-
-#include <QApplication>
 
 #include "app/km_main.h"
-#include "app/km_startup.h"
 #include "bench/bench_support.h"
 #include "bench/cnvrt_corpus.h"
 #include "hebrew/km_ascii.h"
-#include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/memo.h"
 
 namespace {
 
+using bench_support::Clock;
+using bench_support::NewShownForm;
+using bench_support::Settle;
+
 constexpr std::size_t kBytes = 20'000'000;
 constexpr int kRuns = 7;
 constexpr double kMaxConvertRatio = 1.3;
 constexpr double kMaxExportRatio = 0.5;
-
-using Clock = std::chrono::steady_clock;
 
 // Answers the conversion question with "right to left" and the save dialog with a fixed path.
 class Answering : public platform::QtDialogs {
@@ -50,23 +41,7 @@ class Answering : public platform::QtDialogs {
 
 Answering g_dialogs;
 std::string g_windowsPath, g_dosPath;
-std::map<std::string, std::vector<double>> g_seconds;
-
-void Settle() { QCoreApplication::processEvents(); }
-
-std::unique_ptr<Tmainform> NewShownForm() {
-  auto form = std::make_unique<Tmainform>();
-  form->show();
-  CreateSecondaryWindows(form.get());
-  Settle();
-  return form;
-}
-
-void Record(benchmark::State& state, const char* name, Clock::time_point start) {
-  const double s = std::chrono::duration<double>(Clock::now() - start).count();
-  state.SetIterationTime(s);
-  g_seconds[name].push_back(s);
-}
+bench_support::Timings g_timings;
 
 void BenchOpen(benchmark::State& state, const std::string* path, const char* name) {
   for (auto _ : state) {
@@ -74,7 +49,7 @@ void BenchOpen(benchmark::State& state, const std::string* path, const char* nam
     const auto start = Clock::now();
     form->OpenDocument(QString::fromStdString(*path));
     Settle();
-    Record(state, name, start);
+    g_timings.Record(state, name, start);
     if (form->Memo1->TextLength() < static_cast<qsizetype>(kBytes) / 2) {
       state.SkipWithError("the document was not loaded");
       return;
@@ -90,7 +65,7 @@ void BenchExport(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clock::now();
     form->mnu_SaveAsciiClick();
-    Record(state, "export", start);
+    g_timings.Record(state, "export", start);
     if (std::filesystem::file_size(g_dialogs.exportPath.toStdString()) < kBytes) {
       state.SkipWithError("the export is incomplete");
       return;
@@ -101,8 +76,7 @@ void BenchExport(benchmark::State& state) {
 
 void WriteCorpus(const std::string& path, cnvrt_corpus::CodePage codePage) {
   const cnvrt_corpus::Corpus corpus = cnvrt_corpus::makeCorpus(codePage, kBytes, 60, 862);
-  std::ofstream(path, std::ios::binary)
-      .write(corpus.text.data(), static_cast<std::streamsize>(corpus.text.size()));
+  bench_support::WriteWhole(path, corpus.text);
 }
 
 }  // namespace
@@ -119,14 +93,9 @@ int main(int argc, char** argv) {
   g_dialogs.exportPath = QString::fromStdString((folder / "export.asc").string());
 
   {
-    QApplication app(argc, argv);
-    InitResources();
-    platform::SetUpApplication(app);
+    bench_support::Application app(argc, argv);
     platform::SetCurrentDialogs(&g_dialogs);
-    auto timed = [](benchmark::internal::Benchmark* b) {
-      b->UseManualTime()->Iterations(1)->Repetitions(kRuns)->ReportAggregatesOnly(true)->Unit(
-          benchmark::kMillisecond);
-    };
+    auto timed = [](benchmark::internal::Benchmark* b) { bench_support::Repeated(b, kRuns); };
     timed(benchmark::RegisterBenchmark("PlainOpen/20MB", BenchOpen, &g_windowsPath, "plain"));
     timed(benchmark::RegisterBenchmark("OpenDosConvertRTL/20MB", BenchOpen, &g_dosPath, "convert"));
     timed(benchmark::RegisterBenchmark("ExportDos/20MB", BenchExport));
@@ -136,17 +105,17 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(folder);
 
-  const double plain = bench_support::Median(g_seconds["plain"]);
-  const double convert = bench_support::Median(g_seconds["convert"]);
-  const double exported = bench_support::Median(g_seconds["export"]);
-  auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+  const double plain = g_timings.Median("plain");
+  const double convert = g_timings.Median("convert");
+  const double exported = g_timings.Median("export");
+  using bench_support::Verdict;
   std::printf("\n20 MB documents, medians of %d runs\n", kRuns);
   std::printf("  plain open (Windows-1255)            %7.3f s\n", plain);
   std::printf("  open DOS Hebrew, convert RTL         %7.3f s   ratio %.2f  target <= %.1f  %s\n",
               convert, convert / plain, kMaxConvertRatio,
-              verdict(convert / plain <= kMaxConvertRatio));
+              Verdict(convert / plain <= kMaxConvertRatio));
   std::printf("  export in the DOS form               %7.3f s   ratio %.2f  target <= %.1f  %s\n",
               exported, exported / plain, kMaxExportRatio,
-              verdict(exported / plain <= kMaxExportRatio));
+              Verdict(exported / plain <= kMaxExportRatio));
   return 0;
 }

@@ -11,36 +11,27 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 
 #include "app/km_main.h"
-#include "app/km_startup.h"
+#include "bench/bench_support.h"
 #include "bench/cnvrt_corpus.h"
-#include "platform/application.h"
 #include "platform/finddialog.h"
 #include "platform/memo.h"
 
-extern char** environ;
-
 namespace {
+
+using bench_support::Clock;
+using bench_support::NewShownForm;
+using bench_support::Settle;
+using bench_support::Verdict;
 
 constexpr std::size_t kReplaceBytes = 10'000'000;
 constexpr std::size_t kMatches = 100'000;
@@ -57,12 +48,8 @@ constexpr double kMaxEndSeconds = 0.15;
 const std::string kToken = "x7q";
 const std::string kReplacement = "replaced";
 
-using Clock = std::chrono::steady_clock;
-
-std::map<std::string, std::vector<double>> g_seconds;
+bench_support::Timings g_timings;
 std::string g_replacePath, g_replacedBySed, g_findPath, g_folder;
-
-void Settle() { QCoreApplication::processEvents(); }
 
 // The offscreen platform warns about window hints it cannot honour; nothing to see.
 QtMessageHandler g_previousHandler = nullptr;
@@ -71,57 +58,10 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
   if (g_previousHandler) g_previousHandler(type, context, message);
 }
 
-std::unique_ptr<Tmainform> NewShownForm() {
-  auto form = std::make_unique<Tmainform>();
-  form->show();
-  CreateSecondaryWindows(form.get());
-  Settle();
-  return form;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-double Since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void Record(benchmark::State& state, const char* name, double seconds) {
-  state.SetIterationTime(seconds);
-  g_seconds[name].push_back(seconds);
-}
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary)
-      .write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
-// Runs `argv` with its output to `output`; the seconds from spawn to exit, or -1 on failure.
+// Runs a tool with its output to `output`; the seconds from spawn to exit, or -1 on failure.
 double RunTool(std::vector<std::string> args, const std::string& output) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  int status = 0;
-  double seconds = -1;
-  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0 &&
-      waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-    seconds = Since(start);
-  posix_spawn_file_actions_destroy(&actions);
-  return seconds;
+  const bench_support::ChildRun run = bench_support::RunChild(std::move(args), output);
+  return run.succeeded ? run.seconds : -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -146,7 +86,7 @@ void BenchPlainOpen(benchmark::State& state) {
     const auto start = Clock::now();
     form->OpenDocument(QString::fromStdString(g_replacePath));
     Settle();
-    Record(state, "open", Since(start));
+    g_timings.Record(state, "open", start);
     if (form->Memo1->TextLength() != static_cast<qsizetype>(kReplaceBytes)) {
       state.SkipWithError("the document was not loaded");
       return;
@@ -155,7 +95,7 @@ void BenchPlainOpen(benchmark::State& state) {
 }
 
 void BenchReplaceAll(benchmark::State& state) {
-  const std::string expected = ReadAll(g_replacedBySed);
+  const std::string expected = bench_support::ReadWhole(g_replacedBySed);
   for (auto _ : state) {
     auto form = NewShownForm();
     form->OpenDocument(QString::fromStdString(g_replacePath));
@@ -165,7 +105,7 @@ void BenchReplaceAll(benchmark::State& state) {
     const auto start = Clock::now();
     form->dlg_Replace->ReplaceAllButton->click();
     Settle();
-    Record(state, "replace", Since(start));
+    g_timings.Record(state, "replace", start);
     if (form->Memo1->Text().toStdString() != expected) {
       state.SkipWithError("the editor's text differs from sed's");
       return;
@@ -181,7 +121,7 @@ void BenchSed(benchmark::State& state) {
       state.SkipWithError("sed failed");
       return;
     }
-    Record(state, "sed", s);
+    g_timings.Record(state, "sed", s);
   }
 }
 
@@ -215,7 +155,7 @@ void BenchFindNext(benchmark::State& state, FindCase c) {
     const auto start = Clock::now();
     form->tb_Next->click();
     Settle();
-    Record(state, c.name, Since(start));
+    g_timings.Record(state, c.name, start);
     if (memo->SelStart() != match || memo->SelLength() != static_cast<int>(kToken.size())) {
       state.SkipWithError("F3 did not select the match");
       return;
@@ -231,15 +171,14 @@ void BenchGrep(benchmark::State& state) {
       state.SkipWithError("grep failed");
       return;
     }
-    Record(state, "grep", s);
+    g_timings.Record(state, "grep", s);
   }
 }
 
 void PrintSummary() {
-  auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-  const double open = Median(g_seconds["open"]);
-  const double replace = Median(g_seconds["replace"]);
-  const double sed = Median(g_seconds["sed"]);
+  const double open = g_timings.Median("open");
+  const double replace = g_timings.Median("replace");
+  const double sed = g_timings.Median("sed");
   std::printf("\nReplace all, %zu matches in a %.0f MB document, medians of %d runs\n", kMatches,
               kReplaceBytes / 1e6, kRuns);
   std::printf("  plain open of the document           %7.3f s\n", open);
@@ -247,22 +186,22 @@ void PrintSummary() {
   std::printf(
       "  Replace all until painted            %7.3f s   %.2f x open  target <= %.1f  %s;"
       "  %.2f x sed\n",
-      replace, replace / open, kMaxReplaceRatio, verdict(replace / open <= kMaxReplaceRatio),
+      replace, replace / open, kMaxReplaceRatio, Verdict(replace / open <= kMaxReplaceRatio),
       replace / sed);
 
-  const double grep = Median(g_seconds["grep"]);
-  const double nearCaret = Median(g_seconds["near"]);
-  const double atEnd = Median(g_seconds["end"]);
-  const double changed = Median(g_seconds["end-after-change"]);
+  const double grep = g_timings.Median("grep");
+  const double nearCaret = g_timings.Median("near");
+  const double atEnd = g_timings.Median("end");
+  const double changed = g_timings.Median("end-after-change");
   std::printf("\nFind next in a %.0f MB document, medians of %d runs\n", kFindBytes / 1e6,
               kFindRuns);
   std::printf("  grep -F on the file                  %7.4f s\n", grep);
   std::printf("  match 1 KB after the caret           %7.4f s   target <= %.3f s  %s\n", nearCaret,
-              kMaxNearSeconds, verdict(nearCaret <= kMaxNearSeconds));
+              kMaxNearSeconds, Verdict(nearCaret <= kMaxNearSeconds));
   std::printf(
       "  match at the very end                %7.4f s   target <= %.2f s  %s;"
       "  %.2f x grep\n",
-      atEnd, kMaxEndSeconds, verdict(atEnd <= kMaxEndSeconds), atEnd / grep);
+      atEnd, kMaxEndSeconds, Verdict(atEnd <= kMaxEndSeconds), atEnd / grep);
   std::printf("  the same, first F3 after a change    %7.4f s   (copies the editor's bytes)\n",
               changed);
 }
@@ -271,35 +210,24 @@ void PrintSummary() {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The machine's load drifts: the repetitions are interleaved so that it falls on all alike.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int benchArgc = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&benchArgc, args.data());
-  if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 1;
+  if (!bench_support::InitialiseInterleaved(argc, argv)) return 1;
 
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("bench_find_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const std::filesystem::path folder = bench_support::NewFolder("bench_find");
   g_folder = folder.string();
   g_replacePath = (folder / "replace.txt").string();
   g_replacedBySed = (folder / "replaced-by-sed.txt").string();
   g_findPath = (folder / "find.txt").string();
-  WriteAll(g_replacePath, ReplaceDocument());
+  bench_support::WriteWhole(g_replacePath, ReplaceDocument());
   {
     std::string text =
         cnvrt_corpus::makeCorpus(cnvrt_corpus::CodePage::Windows1255, kFindBytes, 60, 1255).text;
-    WriteAll(g_findPath, text + kToken);
+    bench_support::WriteWhole(g_findPath, text + kToken);
   }
 
   int status = 0;
   {
     g_previousHandler = qInstallMessageHandler(QuietHandler);
-    QApplication app(argc, argv);
-    InitResources();
-    platform::SetUpApplication(app);
+    bench_support::Application app(argc, argv);
     // sed first: its output is what Replace all must give.
     if (RunTool({"sed", "s/" + kToken + "/" + kReplacement + "/g", g_replacePath},
                 g_replacedBySed) < 0) {
@@ -308,10 +236,7 @@ int main(int argc, char** argv) {
     } else {
       // Each repetition of an open or a replace all is one run; a find is run many times on one
       // loaded document.
-      auto repeated = [](benchmark::internal::Benchmark* b) {
-        b->UseManualTime()->Iterations(1)->Repetitions(kRuns)->ReportAggregatesOnly(true)->Unit(
-            benchmark::kMillisecond);
-      };
+      auto repeated = [](benchmark::internal::Benchmark* b) { bench_support::Repeated(b, kRuns); };
       auto iterated = [](benchmark::internal::Benchmark* b) {
         b->UseManualTime()->Iterations(kFindRuns)->Unit(benchmark::kMillisecond);
       };

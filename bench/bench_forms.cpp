@@ -6,52 +6,37 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
 #include <string>
-#include <vector>
-
-#include <QApplication>
+#include <string_view>
 
 #include "app/km_main.h"
-#include "app/km_startup.h"
 #include "bench/bench_support.h"
 #include "bench/cnvrt_corpus.h"
-#include "platform/application.h"
 #include "platform/memo.h"
 #include "platform/textcodec.h"
 
 namespace {
 
+using bench_support::Clock;
+using bench_support::Settle;
+
 constexpr std::size_t kUtf8Bytes = 50'000'000;
 constexpr int kRuns = 7;
 constexpr double kMaxRatio = 1.2;
 
-using Clock = std::chrono::steady_clock;
-
 std::string g_windowsPath, g_utf8Path;
 qsizetype g_characters = 0;
-std::map<std::string, std::vector<double>> g_seconds;
-
-void Settle() { QCoreApplication::processEvents(); }
+bench_support::Timings g_timings;
 
 void BenchOpen(benchmark::State& state, const std::string* path, const char* name) {
   for (auto _ : state) {
-    auto form = std::make_unique<Tmainform>();
-    form->show();
-    CreateSecondaryWindows(form.get());
-    Settle();
+    auto form = bench_support::NewShownForm();
     const auto start = Clock::now();
     form->OpenDocument(QString::fromStdString(*path));
     Settle();
-    const double s = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(s);
-    g_seconds[name].push_back(s);
+    g_timings.Record(state, name, start);
     if (form->Memo1->document()->characterCount() - 1 != g_characters) {
       state.SkipWithError("the editor does not hold the whole text");
       return;
@@ -64,7 +49,7 @@ void BenchOpen(benchmark::State& state, const std::string* path, const char* nam
 }
 
 void WriteFile(const std::string& path, const QByteArray& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.constData(), bytes.size());
+  bench_support::WriteWhole(path, std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 }  // namespace
@@ -79,9 +64,7 @@ int main(int argc, char** argv) {
 
   int status = 0;
   {
-    QApplication app(argc, argv);
-    InitResources();
-    platform::SetUpApplication(app);
+    bench_support::Application app(argc, argv);
 
     // The same text in both forms; the Windows-1255 corpus is sized so that its UTF-8 form
     // (Hebrew letters take two bytes there) is kUtf8Bytes.
@@ -104,17 +87,14 @@ int main(int argc, char** argv) {
       status = 1;
     }
 
-    auto timed = [](benchmark::internal::Benchmark* b) {
-      b->UseManualTime()->Iterations(1)->Repetitions(kRuns)->ReportAggregatesOnly(true)->Unit(
-          benchmark::kMillisecond);
-    };
+    auto timed = [](benchmark::internal::Benchmark* b) { bench_support::Repeated(b, kRuns); };
     timed(benchmark::RegisterBenchmark("OpenWindows1255", BenchOpen, &g_windowsPath, "windows"));
     timed(benchmark::RegisterBenchmark("OpenUtf8", BenchOpen, &g_utf8Path, "utf8"));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double windowsOpen = bench_support::Median(g_seconds["windows"]);
-    const double utf8Open = bench_support::Median(g_seconds["utf8"]);
+    const double windowsOpen = g_timings.Median("windows");
+    const double utf8Open = g_timings.Median("utf8");
     std::printf(
         "\nThe same Hebrew and English text, %lld characters, LF breaks; medians of %d runs\n",
         static_cast<long long>(g_characters), kRuns);
@@ -122,7 +102,7 @@ int main(int argc, char** argv) {
                 windowsOpen);
     std::printf("  open UTF-8        (%5.1f MB)         %7.3f s   ratio %.2f  target <= %.1f  %s\n",
                 utf8.size() / 1e6, utf8Open, utf8Open / windowsOpen, kMaxRatio,
-                utf8Open / windowsOpen <= kMaxRatio ? "met" : "MISSED");
+                bench_support::Verdict(utf8Open / windowsOpen <= kMaxRatio));
   }
   std::filesystem::remove_all(folder);
   return status;

@@ -9,37 +9,28 @@
 
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
-#include <vector>
 
-#include <QApplication>
 #include <QPlainTextEdit>
 
 #include "app/km_main.h"
-#include "app/km_startup.h"
-#include "platform/application.h"
+#include "bench/bench_support.h"
 #include "platform/memo.h"
 #include "platform/textcodec.h"
 #include "platform/textfile.h"
 
-extern char** environ;
-
 namespace {
+
+using bench_support::Clock;
+using bench_support::Settle;
 
 constexpr std::size_t kDocumentBytes = 50'000'000;
 constexpr std::size_t kLineLength = 60;
@@ -51,8 +42,6 @@ constexpr int kTextRuns = 10;
 constexpr double kMaxOpenRatio = 1.2;
 constexpr double kMaxTextSeconds = 0.25;
 constexpr double kMaxPeakPerByte = 10.0;
-
-using Clock = std::chrono::steady_clock;
 
 // ---------------------------------------------------------------------------------------------
 // The document
@@ -91,13 +80,9 @@ std::string g_documentPath;
 
 QSize g_editorSize;  // Memo1's size in a shown main window
 
-void settle() { QCoreApplication::processEvents(); }
-
+// The main window as this benchmark has always measured it: without the secondary windows.
 std::unique_ptr<Tmainform> newShownForm() {
-  auto form = std::make_unique<Tmainform>();
-  form->show();
-  settle();
-  return form;
+  return bench_support::NewShownForm(/*secondaryWindows=*/false);
 }
 
 // A bare QPlainTextEdit, or one set up as Memo1 is (no wrapping, both scroll bars always on).
@@ -110,19 +95,19 @@ std::unique_ptr<QPlainTextEdit> newShownEdit(QSize size, bool likeMemo) {
   }
   edit->resize(size);
   edit->show();
-  settle();
+  Settle();
   return edit;
 }
 
 // What the command line does with a file name, until the document has been painted.
 void openInForm(Tmainform& form, const QString& path) {
   form.OpenDocument(path);
-  settle();
+  Settle();
 }
 
 void setInEdit(QPlainTextEdit& edit, const QString& text) {
   edit.setPlainText(text);
-  settle();
+  Settle();
 }
 
 QString decodedDocument() {
@@ -133,20 +118,7 @@ QString decodedDocument() {
 // ---------------------------------------------------------------------------------------------
 // Timed runs
 
-std::map<std::string, std::vector<double>> g_seconds;
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-void record(benchmark::State& state, const char* name, Clock::time_point start) {
-  const double s = std::chrono::duration<double>(Clock::now() - start).count();
-  state.SetIterationTime(s);
-  g_seconds[name].push_back(s);
-}
+bench_support::Timings g_timings;
 
 void benchOpenDocument(benchmark::State& state) {
   const QString path = QString::fromStdString(g_documentPath);
@@ -154,14 +126,14 @@ void benchOpenDocument(benchmark::State& state) {
     auto form = newShownForm();
     const auto start = Clock::now();
     openInForm(*form, path);
-    record(state, "open", start);
+    g_timings.Record(state, "open", start);
     if (form->Memo1->TextLength() !=
         static_cast<qsizetype>(std::filesystem::file_size(g_documentPath))) {
       state.SkipWithError("the editor does not hold the whole document");
       return;
     }
     form.reset();
-    settle();
+    Settle();
   }
   state.SetBytesProcessed(state.iterations() *
                           static_cast<int64_t>(std::filesystem::file_size(g_documentPath)));
@@ -173,9 +145,9 @@ void benchPlainTextEdit(benchmark::State& state, bool likeMemo, const char* name
     auto edit = newShownEdit(g_editorSize, likeMemo);
     const auto start = Clock::now();
     setInEdit(*edit, text);
-    record(state, name, start);
+    g_timings.Record(state, name, start);
     edit.reset();
-    settle();
+    Settle();
   }
   state.SetBytesProcessed(state.iterations() *
                           static_cast<int64_t>(std::filesystem::file_size(g_documentPath)));
@@ -184,13 +156,11 @@ void benchPlainTextEdit(benchmark::State& state, bool likeMemo, const char* name
 void benchText(benchmark::State& state) {
   auto form = newShownForm();
   openInForm(*form, QString::fromStdString(g_documentPath));
-  std::ifstream in(g_documentPath, std::ios::binary);
-  const std::string expected((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
+  const std::string expected = bench_support::ReadWhole(g_documentPath);
   for (auto _ : state) {
     const auto start = Clock::now();
     const QByteArray text = form->Memo1->Text();
-    record(state, "text", start);
+    g_timings.Record(state, "text", start);
     benchmark::DoNotOptimize(text.constData());
     if (text.size() != static_cast<qsizetype>(expected.size()) ||
         std::memcmp(text.constData(), expected.data(), expected.size()) != 0) {
@@ -207,9 +177,7 @@ void benchText(benchmark::State& state) {
 // In the child: set up as the program does, do the work once, exit. The exit code tells the
 // parent whether the work was done.
 int runPeakChild(int argc, char** argv, const std::string& kind, const std::string& path) {
-  QApplication app(argc, argv);
-  InitResources();
-  platform::SetUpApplication(app);
+  bench_support::Application app(argc, argv);
   g_documentPath = path;
   if (kind == "form-idle" || kind == "form-open") {
     auto form = newShownForm();
@@ -231,25 +199,15 @@ int runPeakChild(int argc, char** argv, const std::string& kind, const std::stri
 
 // Peak resident set of one child, in bytes; 0 when it failed.
 std::int64_t childPeak(const char* kind) {
-  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  std::vector<std::string> args = {self,
-                                   "--peak-child",
-                                   kind,
-                                   g_documentPath,
-                                   std::to_string(g_editorSize.width()),
-                                   std::to_string(g_editorSize.height())};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return 0;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "peak-memory child '%s' failed (status %d)\n", kind, status);
+  const bench_support::ChildRun run = bench_support::RunChild(
+      {std::filesystem::read_symlink("/proc/self/exe").string(), "--peak-child", kind,
+       g_documentPath, std::to_string(g_editorSize.width()),
+       std::to_string(g_editorSize.height())});
+  if (!run.succeeded) {
+    std::fprintf(stderr, "peak-memory child '%s' failed (status %d)\n", kind, run.status);
     return 0;
   }
-  return std::int64_t{usage.ru_maxrss} * 1024;  // kilobytes on Linux
+  return run.peakBytes;
 }
 
 std::map<std::string, std::int64_t> measurePeaks() {
@@ -262,11 +220,11 @@ std::map<std::string, std::int64_t> measurePeaks() {
 // ---------------------------------------------------------------------------------------------
 
 void printSummary(std::map<std::string, std::int64_t>& peaks, double fileBytes) {
-  const double open = median(g_seconds["open"]);
-  const double plain = median(g_seconds["plain"]);
-  const double plainLikeMemo = median(g_seconds["plain-like-memo"]);
-  const double text = median(g_seconds["text"]);
-  auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+  const double open = g_timings.Median("open");
+  const double plain = g_timings.Median("plain");
+  const double plainLikeMemo = g_timings.Median("plain-like-memo");
+  const double text = g_timings.Median("text");
+  using bench_support::Verdict;
 
   std::printf("\nDocument: %.1f MB, %zu-byte lines, Windows-1255 Hebrew and English, CR LF\n",
               fileBytes / 1e6, kLineLength);
@@ -276,11 +234,11 @@ void printSummary(std::map<std::string, std::int64_t>& peaks, double fileBytes) 
   std::printf("  (b') the same set up as Memo1                   %8.3f s\n", plainLikeMemo);
   if (plain > 0)
     std::printf("  (a)/(b)                                         %8.2f    target <= %.1f   %s\n",
-                open / plain, kMaxOpenRatio, verdict(open / plain <= kMaxOpenRatio));
+                open / plain, kMaxOpenRatio, Verdict(open / plain <= kMaxOpenRatio));
   if (plainLikeMemo > 0)
     std::printf("  (a)/(b')                                        %8.2f\n", open / plainLikeMemo);
   std::printf("  (c)  Memo1->Text()                               %8.3f s  target <= %.2f s %s\n",
-              text, kMaxTextSeconds, verdict(text <= kMaxTextSeconds));
+              text, kMaxTextSeconds, Verdict(text <= kMaxTextSeconds));
 
   std::printf("Peak resident memory per byte of file (whole process; above the idle window):\n");
   auto row = [&](const char* name, const char* kind, const char* idleKind, bool target) {
@@ -294,7 +252,7 @@ void printSummary(std::map<std::string, std::int64_t>& peaks, double fileBytes) 
     std::printf("  %-44s %6.2f  (%.0f MB; idle %.0f MB; %.2f above idle)", name, perByte,
                 peak / 1e6, idle / 1e6, (peak - idle) / fileBytes);
     if (target)
-      std::printf("  target <= %.0f  %s", kMaxPeakPerByte, verdict(perByte <= kMaxPeakPerByte));
+      std::printf("  target <= %.0f  %s", kMaxPeakPerByte, Verdict(perByte <= kMaxPeakPerByte));
     std::printf("\n");
   };
   row("(a)  main window, OpenDocument", "form-open", "form-idle", true);
@@ -309,42 +267,21 @@ int main(int argc, char** argv) {
   if (argc >= 6 && std::strcmp(argv[1], "--peak-child") == 0)
     return runPeakChild(argc, argv, argv[2], argv[3]);
 
-  // The machine's load drifts over a run of minutes: the repetitions of the three opens are
-  // interleaved so that the drift falls on all of them alike.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  if (std::none_of(args.begin(), args.end(),
-                   [](const char* a) { return std::strstr(a, "random_interleaving") != nullptr; }))
-    args.insert(args.begin() + 1, interleave);
-  int benchArgc = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&benchArgc, args.data());
-  if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 1;
+  if (!bench_support::InitialiseInterleaved(argc, argv)) return 1;
 
   // The document, written once into a private temporary folder.
-  const char* tmp = std::getenv("TMPDIR");
-  std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_open_XXXXXX";
-  if (!mkdtemp(folder.data())) {
-    std::perror("mkdtemp");
+  const std::filesystem::path folder = bench_support::NewFolder("bench_open");
+  g_documentPath = (folder / "document.txt").string();
+  if (!bench_support::WriteWhole(g_documentPath, makeDocument())) {
+    std::fprintf(stderr, "cannot write %s\n", g_documentPath.c_str());
+    std::filesystem::remove_all(folder);
     return 1;
-  }
-  g_documentPath = folder + "/document.txt";
-  {
-    const std::string document = makeDocument();
-    std::ofstream out(g_documentPath, std::ios::binary);
-    out.write(document.data(), static_cast<std::streamsize>(document.size()));
-    if (!out) {
-      std::fprintf(stderr, "cannot write %s\n", g_documentPath.c_str());
-      return 1;
-    }
   }
   const double fileBytes = static_cast<double>(std::filesystem::file_size(g_documentPath));
 
   int status = 0;
   {
-    QApplication app(argc, argv);
-    InitResources();
-    platform::SetUpApplication(app);
+    bench_support::Application app(argc, argv);
     {
       auto form = newShownForm();
       g_editorSize = form->Memo1->size();
@@ -352,26 +289,15 @@ int main(int argc, char** argv) {
 
     auto peaks = measurePeaks();
 
-    benchmark::RegisterBenchmark("OpenDocument/50MB", benchOpenDocument)
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(kOpenRuns)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("QPlainTextEdit_setPlainText/50MB", benchPlainTextEdit, false,
-                                 "plain")
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(kOpenRuns)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("QPlainTextEdit_setPlainText_likeMemo1/50MB", benchPlainTextEdit,
-                                 true, "plain-like-memo")
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(kOpenRuns)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
+    bench_support::Repeated(benchmark::RegisterBenchmark("OpenDocument/50MB", benchOpenDocument),
+                            kOpenRuns);
+    bench_support::Repeated(benchmark::RegisterBenchmark("QPlainTextEdit_setPlainText/50MB",
+                                                         benchPlainTextEdit, false, "plain"),
+                            kOpenRuns);
+    bench_support::Repeated(
+        benchmark::RegisterBenchmark("QPlainTextEdit_setPlainText_likeMemo1/50MB",
+                                     benchPlainTextEdit, true, "plain-like-memo"),
+        kOpenRuns);
     benchmark::RegisterBenchmark("Memo_Text/50MB", benchText)
         ->UseManualTime()
         ->Iterations(kTextRuns)

@@ -6,20 +6,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
-#include <vector>
 
-#include <QApplication>
 #include <QPrinter>
 #include <QTextDocument>
 
+#include "bench/bench_support.h"
 #include "bench/cnvrt_corpus.h"
 #include "hebrew/km_heb.h"
 #include "platform/application.h"
@@ -35,17 +29,11 @@ constexpr std::size_t kLineLength = 60;
 constexpr int kRuns = 5;
 constexpr double kMaxRatio = 0.5;
 
-using Clock = std::chrono::steady_clock;
+using bench_support::Clock;
 
-std::map<std::string, std::vector<double>> g_seconds;
+bench_support::Timings g_timings;
 platform::Memo* g_memo = nullptr;
 std::string g_folder;
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
 
 QByteArray Document() {
   const cnvrt_corpus::Corpus corpus = cnvrt_corpus::makeCorpus(
@@ -75,9 +63,7 @@ void BenchPrintLines(benchmark::State& state) {
       platform::PrinterSurface surface(printer);
       km_print::PrintLines(g_memo, QStringLiteral("bench"), surface);
     }
-    const double s = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(s);
-    g_seconds["kulmo"].push_back(s);
+    g_timings.Record(state, "kulmo", start);
     if (!Written("kulmo")) state.SkipWithError("no PDF written");
   }
 }
@@ -96,9 +82,7 @@ void BenchTextDocument(benchmark::State& state) {
     document.setDefaultTextOption(option);
     document.setPlainText(platform::DecodeText(g_memo->Text()));
     document.print(&printer);
-    const double s = std::chrono::duration<double>(Clock::now() - start).count();
-    state.SetIterationTime(s);
-    g_seconds["qt"].push_back(s);
+    g_timings.Record(state, "qt", start);
     if (!Written("qt")) state.SkipWithError("no PDF written");
   }
 }
@@ -107,21 +91,15 @@ void BenchTextDocument(benchmark::State& state) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  g_folder = (std::filesystem::temp_directory_path() / ("bench_print_" + std::to_string(getpid())))
-                 .string();
-  std::filesystem::create_directories(g_folder);
+  g_folder = bench_support::NewFolder("bench_print").string();
   {
-    QApplication app(argc, argv);
-    platform::SetUpApplication(app);
+    bench_support::Application app(argc, argv);
     platform::Memo memo;
     memo.setFont(platform::DesignEditorFont());
     memo.SetText(Document());
     km_heb::SetDirection(&memo, drRightToLeft);
     g_memo = &memo;
-    auto timed = [](benchmark::internal::Benchmark* b) {
-      b->UseManualTime()->Iterations(1)->Repetitions(kRuns)->ReportAggregatesOnly(true)->Unit(
-          benchmark::kMillisecond);
-    };
+    auto timed = [](benchmark::internal::Benchmark* b) { bench_support::Repeated(b, kRuns); };
     timed(benchmark::RegisterBenchmark("QTextDocumentPrint/10000lines", BenchTextDocument));
     timed(benchmark::RegisterBenchmark("PrintLines/10000lines", BenchPrintLines));
     benchmark::Initialize(&argc, argv);
@@ -130,12 +108,12 @@ int main(int argc, char** argv) {
   }
   std::filesystem::remove_all(g_folder);
 
-  const double kulmo = Median(g_seconds["kulmo"]);
-  const double qt = Median(g_seconds["qt"]);
+  const double kulmo = g_timings.Median("kulmo");
+  const double qt = g_timings.Median("qt");
   const double ratio = qt > 0 ? kulmo / qt : 0;
   std::printf("\n%d lines to PDF, medians of %d runs\n", kLines, kRuns);
   std::printf("  QTextDocument::print                 %7.3f s\n", qt);
   std::printf("  PrintLines                           %7.3f s   ratio %.2f  target <= %.1f  %s\n",
-              kulmo, ratio, kMaxRatio, ratio <= kMaxRatio ? "met" : "MISSED");
+              kulmo, ratio, kMaxRatio, bench_support::Verdict(ratio <= kMaxRatio));
   return 0;
 }

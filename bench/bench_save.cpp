@@ -6,40 +6,27 @@
 // Run with QT_QPA_PLATFORM=offscreen (the default when it is not set).
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
+
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
 #include <string>
-#include <vector>
-
-#include <QApplication>
 
 #include "app/km_main.h"
-#include "app/km_startup.h"
+#include "bench/bench_support.h"
 #include "bench/cnvrt_corpus.h"
-#include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/memo.h"
 #include "platform/textfile.h"
 
-extern char** environ;
-
 namespace {
+
+using bench_support::Clock;
 
 constexpr std::size_t kBytes = 50'000'000;
 constexpr int kRuns = 7;
 constexpr double kMaxSaveRatio = 2.0;
-
-using Clock = std::chrono::steady_clock;
 
 // A save that fails shows a message: counted, so that a failed save is never a fast one.
 class Counting : public platform::QtDialogs {
@@ -55,26 +42,10 @@ class Counting : public platform::QtDialogs {
 
 Counting g_dialogs;
 std::string g_document, g_savedPath, g_copyPath, g_writtenPath;
-std::map<std::string, std::vector<double>> g_seconds;
+bench_support::Timings g_timings;
 Tmainform* g_form = nullptr;
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-void Record(benchmark::State& state, const char* name, Clock::time_point start) {
-  const double s = std::chrono::duration<double>(Clock::now() - start).count();
-  state.SetIterationTime(s);
-  g_seconds[name].push_back(s);
-}
-
-bool HoldsDocument(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return bytes == g_document;
-}
+bool HoldsDocument(const std::string& path) { return bench_support::ReadWhole(path) == g_document; }
 
 // Each measure starts with nothing waiting to be written.
 void Quiet() { ::sync(); }
@@ -85,7 +56,7 @@ void BenchSave(benchmark::State& state) {
     g_form->Memo1->SetModified(true);
     const auto start = Clock::now();
     g_form->mnu_FileSaveClick();
-    Record(state, "save", start);
+    g_timings.Record(state, "save", start);
     if (g_dialogs.shown != 0 || g_form->Memo1->Modified() || !HoldsDocument(g_savedPath)) {
       state.SkipWithError("the save failed or wrote other bytes");
       return;
@@ -95,23 +66,17 @@ void BenchSave(benchmark::State& state) {
 }
 
 void BenchCopySync(benchmark::State& state) {
-  std::string script = "cp -- \"$0\" \"$1\" && sync";
-  std::vector<std::string> args = {"sh", "-c", script, g_savedPath, g_copyPath};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  const std::string script = "cp -- \"$0\" \"$1\" && sync";
   for (auto _ : state) {
     std::filesystem::remove(g_copyPath);
     Quiet();
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    int status = 0;
-    if (posix_spawnp(&pid, "sh", nullptr, nullptr, argv.data(), environ) != 0 ||
-        waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const bench_support::ChildRun run =
+        bench_support::RunChild({"sh", "-c", script, g_savedPath, g_copyPath});
+    if (!run.succeeded) {
       state.SkipWithError("cp + sync failed");
       return;
     }
-    Record(state, "cp+sync", start);
+    g_timings.Record(state, "cp+sync", run.seconds);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(g_document.size()));
 }
@@ -120,7 +85,7 @@ void BenchText(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clock::now();
     const QByteArray text = g_form->Memo1->Text();
-    Record(state, "text", start);
+    g_timings.Record(state, "text", start);
     benchmark::DoNotOptimize(text.constData());
   }
 }
@@ -132,15 +97,15 @@ void BenchWriteFile(benchmark::State& state) {
     Quiet();
     const auto start = Clock::now();
     platform::WriteFile(path, bytes);
-    Record(state, "write", start);
+    g_timings.Record(state, "write", start);
   }
 }
 
 // False when a measure did not run through.
 bool PrintSummary() {
-  const double save = Median(g_seconds["save"]);
-  const double copy = Median(g_seconds["cp+sync"]);
-  if (g_seconds["save"].size() != kRuns || g_seconds["cp+sync"].size() != kRuns) {
+  const double save = g_timings.Median("save");
+  const double copy = g_timings.Median("cp+sync");
+  if (g_timings.Runs("save") != kRuns || g_timings.Runs("cp+sync") != kRuns) {
     std::printf("\nA measure failed: no figures.\n");
     return false;
   }
@@ -148,12 +113,12 @@ bool PrintSummary() {
               static_cast<double>(g_document.size()) / 1e6);
   std::printf("Medians of %d runs:\n", kRuns);
   std::printf("  (a) Ctrl+S: Text() + WriteFile, flushed    %8.3f s\n", save);
-  std::printf("        Memo1->Text() alone                  %8.3f s\n", Median(g_seconds["text"]));
-  std::printf("        platform::WriteFile alone            %8.3f s\n", Median(g_seconds["write"]));
+  std::printf("        Memo1->Text() alone                  %8.3f s\n", g_timings.Median("text"));
+  std::printf("        platform::WriteFile alone            %8.3f s\n", g_timings.Median("write"));
   std::printf("  (b) cp + sync of the same file             %8.3f s\n", copy);
   if (copy > 0)
     std::printf("  (a)/(b)                                    %8.2f    target <= %.1f   %s\n",
-                save / copy, kMaxSaveRatio, save / copy <= kMaxSaveRatio ? "met" : "MISSED");
+                save / copy, kMaxSaveRatio, bench_support::Verdict(save / copy <= kMaxSaveRatio));
   return true;
 }
 
@@ -161,44 +126,25 @@ bool PrintSummary() {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  // The machine's load drifts: the repetitions are interleaved so that it falls on all alike.
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int benchArgc = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&benchArgc, args.data());
-  if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 1;
+  if (!bench_support::InitialiseInterleaved(argc, argv)) return 1;
 
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("bench_save_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
+  const std::filesystem::path folder = bench_support::NewFolder("bench_save");
   g_savedPath = (folder / "document.txt").string();
   g_copyPath = (folder / "copy.txt").string();
   g_writtenPath = (folder / "written.txt").string();
   g_document = cnvrt_corpus::makeCorpus(cnvrt_corpus::CodePage::Windows1255, kBytes, 60, 1255).text;
-  {
-    std::ofstream out(g_savedPath, std::ios::binary);
-    out.write(g_document.data(), static_cast<std::streamsize>(g_document.size()));
-  }
+  bench_support::WriteWhole(g_savedPath, g_document);
 
   int status = 1;
   {
-    QApplication app(argc, argv);
-    InitResources();
-    platform::SetUpApplication(app);
+    bench_support::Application app(argc, argv);
     platform::SetCurrentDialogs(&g_dialogs);
-    auto form = std::make_unique<Tmainform>();
-    form->show();
-    QCoreApplication::processEvents();
+    auto form = bench_support::NewShownForm(/*secondaryWindows=*/false);
     form->OpenDocument(QString::fromStdString(g_savedPath));
-    QCoreApplication::processEvents();
+    bench_support::Settle();
     g_form = form.get();
     if (form->Memo1->TextLength() == static_cast<qsizetype>(g_document.size())) {
-      auto timed = [](benchmark::internal::Benchmark* b) {
-        b->UseManualTime()->Iterations(1)->Repetitions(kRuns)->ReportAggregatesOnly(true)->Unit(
-            benchmark::kMillisecond);
-      };
+      auto timed = [](benchmark::internal::Benchmark* b) { bench_support::Repeated(b, kRuns); };
       timed(benchmark::RegisterBenchmark("Save/50MB", BenchSave));
       timed(benchmark::RegisterBenchmark("CpSync/50MB", BenchCopySync));
       timed(benchmark::RegisterBenchmark("MemoText/50MB", BenchText));

@@ -1,8 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <memory>
 #include <ostream>
@@ -31,6 +27,7 @@
 #include "platform/memo.h"
 #include "platform/updown.h"
 #include "tests/gui/fixture.h"
+#include "tests/support/unwritable.h"
 
 namespace {
 
@@ -40,39 +37,11 @@ using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::MsgResult;
 using testing_support::ShownDialog;
+using testing_support::Unwritable;
 
 const QString kCannotOpen = QStringLiteral(".סוג הקובץ לא ניתן לפתיחה בתוכנה זו");
 const QString kSaveFailed = QStringLiteral("תקלה בשמירת הקובץ");
 const QString kAskSave = QStringLiteral("האם לשמור שנויים בקובץ?");
-
-// Makes a file or folder unwritable, for root too (the immutable flag), and undoes it on exit.
-class Unwritable {
- public:
-  explicit Unwritable(const QString& path) : path_(path) {
-    QFile::setPermissions(path,
-                          QFile::ReadOwner | QFile::ReadUser | QFile::ExeOwner | QFile::ExeUser);
-    if (geteuid() == 0) immutable_ = SetImmutable(true);
-  }
-  ~Unwritable() {
-    if (immutable_) SetImmutable(false);
-    QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
-  bool Works() const { return geteuid() != 0 || immutable_; }
-
- private:
-  bool SetImmutable(bool on) {
-    const int fd = open(path_.toLocal8Bit().constData(), O_RDONLY | O_NONBLOCK);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
-  }
-  QString path_;
-  bool immutable_ = false;
-};
 
 struct AskCase {
   const char* what;
@@ -369,7 +338,7 @@ TEST_F(MainForm, AFailedSaveReportsAndKeepsTheOldFileWhole) {
   form->OpenDocument(name);
   form->Memo1->SetText("new text");
   form->Memo1->SetModified(true);
-  Unwritable lock(name);
+  Unwritable lock(name.toStdString());
   if (!lock.Works()) GTEST_SKIP() << "cannot make a file unwritable for root here";
 
   ASSERT_TRUE(Trigger(form->mnu_FileSave));
@@ -393,7 +362,7 @@ TEST_F(MainForm, SaveInAFolderThatIsNotWritableWritesInPlace) {
   const QString name = Path(QStringLiteral("ro/doc.txt"));
   WriteBytes(name, "old");
   QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner);
-  Unwritable lock(Path(QStringLiteral("ro")));
+  Unwritable lock(Path(QStringLiteral("ro")).toStdString());
   if (!lock.Works()) GTEST_SKIP() << "cannot make a folder unwritable for root here";
   form->OpenDocument(name);
   form->Memo1->SetText("new");
