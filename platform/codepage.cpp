@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace codepage {
 namespace {
@@ -119,6 +120,37 @@ std::string EncodeDocument(std::u16string_view in) {
   std::string out(2 * in.size(), '\0');
   out.resize(EncodeDocument(in, out.data(), out.size()));
   return out;
+}
+
+size_t HeldSize(std::string_view in, bool lfBreaksOnly) {
+  size_t size = in.size();
+  const char* const end = in.data() + in.size();
+  // Only the line-break bytes change: a lone LF (any LF where only LF breaks) and a lone CR grow
+  // by one.
+  for (const char* p = in.data();
+       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
+    if (lfBreaksOnly || p == in.data() || p[-1] != '\r') ++size;
+  if (!lfBreaksOnly)
+    for (const char* p = in.data();
+         (p = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)))); ++p)
+      if (p + 1 == end || p[1] != '\n') ++size;
+  return size;
+}
+
+size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out) {
+  size_t n = 0;
+  const size_t size = in.size();
+  for (size_t i = 0; i < size; ++i) {
+    const char b = in[i];
+    if (b == '\n' || (b == '\r' && !lfBreaksOnly)) {
+      out[n++] = '\r';
+      out[n++] = '\n';
+      if (b == '\r' && i + 1 < size && in[i + 1] == '\n') ++i;
+    } else {
+      out[n++] = b;
+    }
+  }
+  return n;
 }
 
 }  // namespace codepage
