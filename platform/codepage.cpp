@@ -153,4 +153,21 @@ size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out) {
   return n;
 }
 
+size_t DecodeHeld(std::string_view in, char16_t* out) {
+  const auto& table = kTables.toUnicode;
+  size_t n = 0;
+  const size_t size = in.size();
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned char b = static_cast<unsigned char>(in[i]);
+    if (b == '\r') {
+      const bool pair = i + 1 < size && in[i + 1] == '\n';
+      out[n++] = pair ? u'\n' : kHeldCr;
+      i += pair;
+    } else {
+      out[n++] = table[b];
+    }
+  }
+  return n;
+}
+
 }  // namespace codepage

@@ -38,5 +38,8 @@ std::string EncodeDocument(std::u16string_view in);
 // HeldBytes writes it to `out`, which needs room for HeldSize(in) bytes, and returns the size.
 size_t HeldSize(std::string_view in, bool lfBreaksOnly);
 size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out);
+// The characters of such bytes, back as the document holds them: CR LF is '\n' and a CR alone is
+// kHeldCr. `out` needs room for in.size() characters; returns the number written.
+size_t DecodeHeld(std::string_view in, char16_t* out);
 
 }  // namespace codepage

@@ -350,10 +350,17 @@ QMimeData* Memo::createMimeDataFromSelection() const {
   const int from = c.selectionStart(), to = c.selectionEnd();
   const int revision = document()->revision();
   if (revision != selectionRevision_ || from != selectionFrom_ || to != selectionTo_) {
-    // The whole text in one copy; a part without copying the rest.
-    const bool whole = from == 0 && to == document()->characterCount() - 1;
-    QString raw = whole ? document()->toRawText() : c.selectedText();
-    raw.replace(QChar::ParagraphSeparator, u'\n');
+    // The whole text read from the image in one pass; a part without copying the rest.
+    QString raw;
+    if (from == 0 && to == document()->characterCount() - 1) {
+      raw = QString(image_.size(), Qt::Uninitialized);
+      raw.truncate(static_cast<qsizetype>(
+          codepage::DecodeHeld({image_.constData(), static_cast<size_t>(image_.size())},
+                               reinterpret_cast<char16_t*>(raw.data()))));
+    } else {
+      raw = c.selectedText();
+      raw.replace(QChar::ParagraphSeparator, u'\n');
+    }
     selectionText_ = std::move(raw);
     selectionRevision_ = revision;
     selectionFrom_ = from;

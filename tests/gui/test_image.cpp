@@ -29,19 +29,31 @@ class Edits {
   // Bytes of every kind: Latin, Hebrew, the private-use bytes (NUL and the undefined ones), CR,
   // LF and CR LF.
   QByteArray Bytes(int maxLength) {
-    static const char kUndefined[] = {'\0', '\x81', '\x8A', '\x8C', '\x90', '\x9F',
+    static const char kUndefined[] = {'\0',   '\x81', '\x8A', '\x8C', '\x90', '\x9F',
                                       '\xCA', '\xD9', '\xDF', '\xFB', '\xFC', '\xFF'};
     QByteArray out;
     const int n = Pick(maxLength);
     for (int i = 0; i < n; ++i) {
       switch (Pick(7)) {
-        case 0: out += "\r\n"; break;
-        case 1: out += Pick(2) ? '\r' : '\n'; break;
-        case 2: out += kUndefined[Pick(int(sizeof kUndefined) - 1)]; break;
+        case 0:
+          out += "\r\n";
+          break;
+        case 1:
+          out += Pick(2) ? '\r' : '\n';
+          break;
+        case 2:
+          out += kUndefined[Pick(int(sizeof kUndefined) - 1)];
+          break;
         case 3:
-        case 4: out += static_cast<char>(0xE0 + Pick(26)); break;  // Hebrew letters
-        case 5: out += static_cast<char>(0xA0 + Pick(0x5F)); break;
-        default: out += static_cast<char>('a' + Pick(25)); break;
+        case 4:
+          out += static_cast<char>(0xE0 + Pick(26));
+          break;  // Hebrew letters
+        case 5:
+          out += static_cast<char>(0xA0 + Pick(0x5F));
+          break;
+        default:
+          out += static_cast<char>('a' + Pick(25));
+          break;
       }
     }
     return out;
@@ -58,26 +70,64 @@ class Edits {
 
   void Step() {
     switch (Pick(17)) {
-      case 0: Select(); break;
+      case 0:
+        Select();
+        break;
       case 1:
-      case 2: TypeChars(); break;
-      case 3: Key(Qt::Key_Return, Pick(3) == 0 ? Qt::ShiftModifier : Qt::NoModifier); break;
-      case 4: Key(Pick(2) ? Qt::Key_Backspace : Qt::Key_Delete); break;
-      case 5: Paste(); break;
-      case 6: memo_.ReplaceSelection(Bytes(12), Pick(2) == 0); break;
-      case 7: memo_.Undo(); break;
-      case 8: memo_.redo(); break;
+      case 2:
+        TypeChars();
+        break;
+      case 3:
+        Key(Qt::Key_Return, Pick(3) == 0 ? Qt::ShiftModifier : Qt::NoModifier);
+        break;
+      case 4:
+        Key(Pick(2) ? Qt::Key_Backspace : Qt::Key_Delete);
+        break;
+      case 5:
+        Paste();
+        break;
+      case 6:
+        memo_.ReplaceSelection(Bytes(12), Pick(2) == 0);
+        break;
+      case 7:
+        memo_.Undo();
+        break;
+      case 8:
+        memo_.redo();
+        break;
       case 9:
         if (Pick(6) == 0) memo_.SetText(Bytes(200), Pick(3) == 0);
         break;
-      case 10: memo_.SetWordWrap(!memo_.WordWrap()); break;
-      case 11: InputMethod(); break;
-      case 12: Pick(2) ? memo_.CutToClipboard() : memo_.ClearSelection(); break;
-      case 13: memo_.AppendLine(Bytes(10).replace('\r', 'r').replace('\n', 'n')); break;
-      case 14: ReplaceAll(); break;
-      case 15: Key(Qt::Key_Z, Qt::ControlModifier); break;
-      default: Key(Pick(2) ? Qt::Key_Left : Qt::Key_Down, Qt::ShiftModifier); break;
+      case 10:
+        memo_.SetWordWrap(!memo_.WordWrap());
+        break;
+      case 11:
+        InputMethod();
+        break;
+      case 12:
+        Pick(2) ? memo_.CutToClipboard() : memo_.ClearSelection();
+        break;
+      case 13:
+        memo_.AppendLine(Bytes(10).replace('\r', 'r').replace('\n', 'n'));
+        break;
+      case 14:
+        ReplaceAll();
+        break;
+      case 15:
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        break;
+      default:
+        Key(Pick(2) ? Qt::Key_Left : Qt::Key_Down, Qt::ShiftModifier);
+        break;
     }
+  }
+  // The whole text as select all and copy hand it to the clipboard; the caret comes back.
+  QString CopyAll() {
+    const int start = memo_.SelStart(), length = memo_.SelLength();
+    memo_.SelectAll();
+    memo_.CopyToClipboard();
+    memo_.SetSelection(start, length);
+    return QApplication::clipboard()->text();
   }
   int Pick(int n) { return std::uniform_int_distribution<int>(0, std::max(n, 0))(random_); }
 
@@ -138,6 +188,11 @@ TEST(Image, StaysTheEncodedDocumentThroughRandomEdits) {
     ASSERT_EQ(memo.Text(), expected) << "after step " << step;
     ASSERT_EQ(memo.TextImage(), expected) << "after step " << step;
     ASSERT_EQ(memo.TextLength(), expected.size()) << "after step " << step;
+    if (step % 20 == 0) {
+      QString all = memo.document()->toRawText();
+      all.replace(QChar::ParagraphSeparator, u'\n');
+      ASSERT_EQ(edits.CopyAll(), all) << "after step " << step;
+    }
   }
 }
 

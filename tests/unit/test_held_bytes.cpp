@@ -44,7 +44,7 @@ TEST(HeldBytes, LineBreaksBecomeCrLf) {
   }
 }
 
-TEST(HeldBytes, MatchesReadingAndWritingForAnyBytes) {
+TEST(HeldBytes, MatchReadingAndWritingForAnyBytesAndReadBack) {
   std::mt19937 random(1255);
   // Mostly line-break bytes, so that every pairing of CR and LF comes up, and every other value.
   std::uniform_int_distribution<int> kind(0, 3), byte(0, 255);
@@ -59,6 +59,12 @@ TEST(HeldBytes, MatchesReadingAndWritingForAnyBytes) {
       ASSERT_EQ(Held(in, lf), expected) << "round " << round << " lf " << lf;
       ASSERT_EQ(codepage::HeldSize(in, lf), expected.size());
       ASSERT_EQ(codepage::HeldSize(in, lf) == in.size(), expected == in);
+      // And back to the characters the document holds.
+      std::u16string chars(in.size(), u'\0'), back(expected.size(), u'\0');
+      chars.resize(lf ? codepage::DecodeLfDocument(in, chars.data())
+                      : codepage::DecodeDocument(in, chars.data()));
+      back.resize(codepage::DecodeHeld(expected, back.data()));
+      ASSERT_TRUE(back == chars) << "round " << round << " lf " << lf;
     }
   }
 }
