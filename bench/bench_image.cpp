@@ -82,7 +82,8 @@ void BenchText(benchmark::State& state, bool fresh) {
   const platform::Memo* memo = g_form->Memo1;
   for (auto _ : state) {
     const auto start = Clock::now();
-    const QByteArray text = fresh ? platform::EncodeText(memo->document()->toRawText()) : memo->Text();
+    const QByteArray text =
+        fresh ? platform::EncodeText(memo->document()->toRawText()) : memo->Text();
     const double s = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(s);
     g_seconds[fresh ? "encode" : "text"].push_back(s);

@@ -67,11 +67,15 @@ qsizetype Memo::TextLength() const {
   return doc->characterCount() - 1 + (doc->blockCount() - 1);
 }
 
-QByteArray Memo::Text() const { return image_; }
+QByteArray Memo::Text() const { return TextImage(); }
 
-const QByteArray& Memo::TextImage() const { return image_; }
+const QByteArray& Memo::TextImage() const {
+  // A change the document did not report would show in the length: the image is then rebuilt.
+  if (image_.size() != TextLength()) RebuildImage();
+  return image_;
+}
 
-void Memo::RebuildImage() {
+void Memo::RebuildImage() const {
   // Blocks are separated by U+2029, one fewer than there are blocks: the size is known exactly,
   // which spares touching a buffer twice as large.
   const QString raw = document()->toRawText();

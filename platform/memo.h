@@ -144,10 +144,10 @@ class Memo : public QPlainTextEdit {
   // The text as bytes, kept current through every change of the document (contentsChange):
   // built from the bytes given to SetText and patched where the document changed since.
   void ApplyChange(int position, int removed, int added);
-  void RebuildImage();
-  QByteArray image_;
-  qsizetype imageBreaks_ = 0;  // line breaks in image_ (CR LF pairs)
-  bool settingText_ = false;   // SetText builds the image itself
+  void RebuildImage() const;
+  mutable QByteArray image_;
+  mutable qsizetype imageBreaks_ = 0;  // line breaks in image_ (CR LF pairs)
+  bool settingText_ = false;           // SetText builds the image itself
 };
 
 }  // namespace platform
