@@ -62,21 +62,29 @@ char16_t ToUnicode(unsigned char b) { return kTables.toUnicode[b]; }
 
 int FromUnicode(char16_t c) { return kTables.fromUnicode[c]; }
 
-size_t DecodeDocument(std::string_view in, char16_t* out) {
-  const auto& table = kTables.toUnicode;
+namespace {
+
+// Bytes to characters with CR LF and LF as '\n' and a CR alone as `loneCr`.
+size_t DecodeBreaks(std::string_view in, char16_t* out, char16_t loneCr) {
+  const auto& table = kTables.toUnicode;  // LF is '\n' there
   size_t n = 0;
   const size_t size = in.size();
   for (size_t i = 0; i < size; ++i) {
     const unsigned char b = static_cast<unsigned char>(in[i]);
     if (b == '\r') {
-      out[n++] = u'\n';
-      if (i + 1 < size && in[i + 1] == '\n') ++i;
+      const bool pair = i + 1 < size && in[i + 1] == '\n';
+      out[n++] = pair ? u'\n' : loneCr;
+      i += pair;
     } else {
-      out[n++] = b == '\n' ? u'\n' : table[b];
+      out[n++] = table[b];
     }
   }
   return n;
 }
+
+}  // namespace
+
+size_t DecodeDocument(std::string_view in, char16_t* out) { return DecodeBreaks(in, out, u'\n'); }
 
 size_t DecodeLfDocument(std::string_view in, char16_t* out) {
   const auto& table = kTables.toUnicode;
@@ -153,21 +161,6 @@ size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out) {
   return n;
 }
 
-size_t DecodeHeld(std::string_view in, char16_t* out) {
-  const auto& table = kTables.toUnicode;
-  size_t n = 0;
-  const size_t size = in.size();
-  for (size_t i = 0; i < size; ++i) {
-    const unsigned char b = static_cast<unsigned char>(in[i]);
-    if (b == '\r') {
-      const bool pair = i + 1 < size && in[i + 1] == '\n';
-      out[n++] = pair ? u'\n' : kHeldCr;
-      i += pair;
-    } else {
-      out[n++] = table[b];
-    }
-  }
-  return n;
-}
+size_t DecodeHeld(std::string_view in, char16_t* out) { return DecodeBreaks(in, out, kHeldCr); }
 
 }  // namespace codepage
