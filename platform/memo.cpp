@@ -70,9 +70,29 @@ qsizetype Memo::TextLength() const {
 QByteArray Memo::Text() const { return TextImage(); }
 
 const QByteArray& Memo::TextImage() const {
+  CloseGap();
   // A change the document did not report would show in the length: the image is then rebuilt.
   if (image_.size() != TextLength()) RebuildImage();
   return image_;
+}
+
+void Memo::MoveGap(qsizetype at) {
+  if (gapSize_ > 0 && at != gapAt_) {
+    char* data = image_.data();
+    if (at < gapAt_)
+      std::memmove(data + at + gapSize_, data + at, gapAt_ - at);
+    else
+      std::memmove(data + gapAt_, data + gapAt_ + gapSize_, at - gapAt_);
+  }
+  gapAt_ = at;
+}
+
+void Memo::CloseGap() const {
+  if (gapSize_ == 0) return;
+  char* data = image_.data();
+  std::memmove(data + gapAt_, data + gapAt_ + gapSize_, image_.size() - gapAt_ - gapSize_);
+  image_.resize(image_.size() - gapSize_);
+  gapSize_ = 0;
 }
 
 void Memo::RebuildImage() const {
@@ -80,6 +100,7 @@ void Memo::RebuildImage() const {
   // which spares touching a buffer twice as large.
   const QString raw = document()->toRawText();
   image_ = EncodeText(raw, raw.size() + document()->blockCount() - 1);
+  gapSize_ = 0;
   imageBreaks_ = document()->blockCount() - 1;
 }
 
@@ -92,7 +113,8 @@ void Memo::ApplyChange(int position, int removed, int added) {
   if (settingText_) return;
   const QTextDocument* doc = document();
   const qsizetype newChars = doc->characterCount() - 1, newBreaks = doc->blockCount() - 1;
-  const qsizetype oldChars = image_.size() - imageBreaks_;
+  const qsizetype oldSize = image_.size() - gapSize_;
+  const qsizetype oldChars = oldSize - imageBreaks_;
   const qsizetype growth = newChars - oldChars;
   const qsizetype from = position;
   if (from < 0 || from > std::min(oldChars, newChars)) return RebuildImage();
@@ -108,7 +130,7 @@ void Memo::ApplyChange(int position, int removed, int added) {
   // The separators after the range are the same in the old text as in the new.
   const qsizetype oldEndByte = oldEnd + imageBreaks_ - (newBreaks - breaksBeforeEnd);
   if (breaksBefore < 0 || breaksBeforeEnd < breaksBefore || oldEndByte < startByte ||
-      oldEndByte > image_.size())
+      oldEndByte > oldSize)
     return RebuildImage();
 
   QTextCursor range(document());
@@ -120,23 +142,30 @@ void Memo::ApplyChange(int position, int removed, int added) {
   if (bytes.size() != addedBytes) return RebuildImage();
 
   const qsizetype removedBytes = oldEndByte - startByte;
-  const qsizetype tail = image_.size() - oldEndByte;
-  const qsizetype size = image_.size() - removedBytes + addedBytes;
-  if (removedBytes == addedBytes &&
-      std::memcmp(image_.constData() + startByte, bytes.constData(), addedBytes) == 0) {
-    imageBreaks_ = newBreaks;
-    return;  // nothing but formats changed
-  }
-  // One move of the tail, in place; room grows by an eighth so that typing at the end does not
-  // reallocate the image at each key.
-  if (size > image_.capacity()) image_.reserve(size + size / 8 + 4096);
-  if (size > image_.size()) image_.resize(size);
-  char* data = image_.data();
-  std::memmove(data + startByte + addedBytes, data + oldEndByte, tail);
-  std::memcpy(data + startByte, bytes.constData(), addedBytes);
-  if (size < image_.size()) image_.resize(size);
   imageBreaks_ = newBreaks;
-  if (image_.size() != newChars + newBreaks) RebuildImage();
+  const bool beforeGap = oldEndByte <= gapAt_, afterGap = startByte >= gapAt_;
+  if (removedBytes == addedBytes && (beforeGap || afterGap) &&
+      std::memcmp(image_.constData() + startByte + (beforeGap ? 0 : gapSize_), bytes.constData(),
+                  addedBytes) == 0)
+    return;  // nothing but formats changed
+  // The removed bytes join the gap, the added ones fill it from its start.
+  MoveGap(startByte);
+  gapSize_ += removedBytes;
+  if (addedBytes > gapSize_) {
+    // The gap grows by at least kGap: the bytes after it move once for many keys typed.
+    const qsizetype extra = addedBytes - gapSize_ + kGap;
+    const qsizetype size = image_.size() + extra;
+    if (size > image_.capacity()) image_.reserve(size + size / 8);
+    image_.resize(size);
+    char* data = image_.data();
+    const qsizetype after = gapAt_ + gapSize_;
+    std::memmove(data + after + extra, data + after, size - extra - after);
+    gapSize_ += extra;
+  }
+  std::memcpy(image_.data() + gapAt_, bytes.constData(), addedBytes);
+  gapAt_ += addedBytes;
+  gapSize_ -= addedBytes;
+  if (image_.size() - gapSize_ != newChars + newBreaks) RebuildImage();
 }
 
 void Memo::SetText(const QByteArray& bytes, bool lfBreaksOnly) {
@@ -157,7 +186,7 @@ void Memo::SetText(const QByteArray& bytes, bool lfBreaksOnly) {
   {
     const QScopedValueRollback<bool> own(settingText_, true);
     image_ = QByteArray();  // its memory goes before the new document's is taken
-    imageBreaks_ = 0;
+    imageBreaks_ = gapSize_ = 0;
     setPlainText(text);
   }
   image_ = std::move(held);
@@ -357,9 +386,10 @@ QMimeData* Memo::createMimeDataFromSelection() const {
     // The whole text read from the image in one pass; a part without copying the rest.
     QString raw;
     if (from == 0 && to == document()->characterCount() - 1) {
-      raw = QString(image_.size(), Qt::Uninitialized);
+      const QByteArray& image = TextImage();
+      raw = QString(image.size(), Qt::Uninitialized);
       raw.truncate(static_cast<qsizetype>(
-          codepage::DecodeHeld({image_.constData(), static_cast<size_t>(image_.size())},
+          codepage::DecodeHeld({image.constData(), static_cast<size_t>(image.size())},
                                reinterpret_cast<char16_t*>(raw.data()))));
     } else {
       raw = c.selectedText();

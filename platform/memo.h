@@ -142,12 +142,19 @@ class Memo : public QPlainTextEdit {
   bool pairSpoiled_ = false;
   bool pairComplete_ = false;
   // The text as bytes, kept current through every change of the document (contentsChange):
-  // built from the bytes given to SetText and patched where the document changed since.
+  // built from the bytes given to SetText and patched where the document changed since. Edits
+  // leave a gap of unused bytes at gapAt_, so that keys typed near each other move only the
+  // bytes between them; TextImage() closes it.
   void ApplyChange(int position, int removed, int added);
   void RebuildImage() const;
+  void MoveGap(qsizetype at);
+  void CloseGap() const;
+  static constexpr qsizetype kGap = 64 * 1024;
   mutable QByteArray image_;
-  mutable qsizetype imageBreaks_ = 0;  // line breaks in image_ (CR LF pairs)
-  bool settingText_ = false;           // SetText builds the image itself
+  mutable qsizetype imageBreaks_ = 0;  // line breaks in the image (CR LF pairs)
+  qsizetype gapAt_ = 0;
+  mutable qsizetype gapSize_ = 0;
+  bool settingText_ = false;  // SetText builds the image itself
 };
 
 }  // namespace platform

@@ -97,6 +97,7 @@ class Edits {
         break;
       case 9:
         if (Pick(6) == 0) memo_.SetText(Bytes(200), Pick(3) == 0);
+        if (Pick(20) == 0) Paste(70'000);  // more than the room an edit leaves after it
         break;
       case 10:
         memo_.SetWordWrap(!memo_.WordWrap());
@@ -149,8 +150,10 @@ class Edits {
       QApplication::sendEvent(&memo_, &event);
     }
   }
-  void Paste() {
-    QApplication::clipboard()->setText(Chars(20));
+  void Paste(int atLeast = 0) {
+    QString text = Chars(20);
+    while (text.size() < atLeast) text += Chars(40);
+    QApplication::clipboard()->setText(text);
     memo_.PasteFromClipboard();
   }
   void InputMethod() {
@@ -181,9 +184,9 @@ TEST(Image, StaysTheEncodedDocumentThroughRandomEdits) {
   memo.show();
   Edits edits(memo);
   memo.SetText("\xF9\xEC\xE5\xED\r\nshalom\r\n");
-  for (int step = 0; step < 4000; ++step) {
+  for (int step = 0; step < 6000; ++step) {
     edits.Step();
-    if (memo.TextLength() > 3000) memo.SetText(edits.Bytes(100));
+    if (edits.Pick(3) != 0) continue;  // edits pile up unread now and then
     const QByteArray expected = Encoded(memo);
     ASSERT_EQ(memo.Text(), expected) << "after step " << step;
     ASSERT_EQ(memo.TextImage(), expected) << "after step " << step;
@@ -193,6 +196,7 @@ TEST(Image, StaysTheEncodedDocumentThroughRandomEdits) {
       all.replace(QChar::ParagraphSeparator, u'\n');
       ASSERT_EQ(edits.CopyAll(), all) << "after step " << step;
     }
+    if (memo.TextLength() > 3000) memo.SetText(edits.Bytes(100));
   }
 }
 
