@@ -16,7 +16,7 @@ std::string_view View(const QByteArray& bytes) {
 
 bool FindInEditor(platform::Memo* memo, const QByteArray& text, TFindOptions options) {
   if (text.isEmpty() || memo->TextLength() == 0) return false;
-  // The editor keeps its bytes between searches of an unchanged text.
+  // The editor keeps its bytes current: nothing is copied or encoded for a search.
   const std::ptrdiff_t at = FindInBuffer(View(memo->TextImage()), memo->SelStart(),
                                          memo->SelLength(), View(text), options);
   if (at == kNotFound) return false;

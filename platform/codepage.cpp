@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace codepage {
 namespace {
@@ -61,21 +62,29 @@ char16_t ToUnicode(unsigned char b) { return kTables.toUnicode[b]; }
 
 int FromUnicode(char16_t c) { return kTables.fromUnicode[c]; }
 
-size_t DecodeDocument(std::string_view in, char16_t* out) {
-  const auto& table = kTables.toUnicode;
+namespace {
+
+// Bytes to characters with CR LF and LF as '\n' and a CR alone as `loneCr`.
+size_t DecodeBreaks(std::string_view in, char16_t* out, char16_t loneCr) {
+  const auto& table = kTables.toUnicode;  // LF is '\n' there
   size_t n = 0;
   const size_t size = in.size();
   for (size_t i = 0; i < size; ++i) {
     const unsigned char b = static_cast<unsigned char>(in[i]);
     if (b == '\r') {
-      out[n++] = u'\n';
-      if (i + 1 < size && in[i + 1] == '\n') ++i;
+      const bool pair = i + 1 < size && in[i + 1] == '\n';
+      out[n++] = pair ? u'\n' : loneCr;
+      i += pair;
     } else {
-      out[n++] = b == '\n' ? u'\n' : table[b];
+      out[n++] = table[b];
     }
   }
   return n;
 }
+
+}  // namespace
+
+size_t DecodeDocument(std::string_view in, char16_t* out) { return DecodeBreaks(in, out, u'\n'); }
 
 size_t DecodeLfDocument(std::string_view in, char16_t* out) {
   const auto& table = kTables.toUnicode;
@@ -120,5 +129,38 @@ std::string EncodeDocument(std::u16string_view in) {
   out.resize(EncodeDocument(in, out.data(), out.size()));
   return out;
 }
+
+size_t HeldSize(std::string_view in, bool lfBreaksOnly) {
+  size_t size = in.size();
+  const char* const end = in.data() + in.size();
+  // Only the line-break bytes change: a lone LF (any LF where only LF breaks) and a lone CR grow
+  // by one.
+  for (const char* p = in.data();
+       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
+    if (lfBreaksOnly || p == in.data() || p[-1] != '\r') ++size;
+  if (!lfBreaksOnly)
+    for (const char* p = in.data();
+         (p = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)))); ++p)
+      if (p + 1 == end || p[1] != '\n') ++size;
+  return size;
+}
+
+size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out) {
+  size_t n = 0;
+  const size_t size = in.size();
+  for (size_t i = 0; i < size; ++i) {
+    const char b = in[i];
+    if (b == '\n' || (b == '\r' && !lfBreaksOnly)) {
+      out[n++] = '\r';
+      out[n++] = '\n';
+      if (b == '\r' && i + 1 < size && in[i + 1] == '\n') ++i;
+    } else {
+      out[n++] = b;
+    }
+  }
+  return n;
+}
+
+size_t DecodeHeld(std::string_view in, char16_t* out) { return DecodeBreaks(in, out, kHeldCr); }
 
 }  // namespace codepage

@@ -32,4 +32,14 @@ size_t DecodeLfDocument(std::string_view in, char16_t* out);
 size_t EncodeDocument(std::u16string_view in, char* out, size_t room);
 std::string EncodeDocument(std::u16string_view in);
 
+// The bytes of a document as the editor holds them: EncodeDocument of what DecodeDocument (or,
+// with `lfBreaksOnly`, DecodeLfDocument) reads from `in`, made straight from the bytes. Every line
+// break becomes CR LF. HeldSize is its size, equal to in.size() exactly when it is `in` itself;
+// HeldBytes writes it to `out`, which needs room for HeldSize(in) bytes, and returns the size.
+size_t HeldSize(std::string_view in, bool lfBreaksOnly);
+size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out);
+// The characters of such bytes, back as the document holds them: CR LF is '\n' and a CR alone is
+// kHeldCr. `out` needs room for in.size() characters; returns the number written.
+size_t DecodeHeld(std::string_view in, char16_t* out);
+
 }  // namespace codepage

@@ -28,7 +28,7 @@ class Memo : public QPlainTextEdit {
 
   explicit Memo(QWidget* parent = nullptr);
 
-  // Whole text with CR LF line breaks.
+  // Whole text with CR LF line breaks: the editor's byte image, shared, not copied.
   QByteArray Text() const;
   // Replaces the whole text; lone CR and lone LF become line breaks (with `lfBreaksOnly`, LF alone
   // breaks a line and a CR is a character). Leaves nothing to undo.
@@ -36,8 +36,7 @@ class Memo : public QPlainTextEdit {
   void Clear();
   // Length of Text() without building it.
   qsizetype TextLength() const;
-  // Text(), kept from one call to the next until the text changes (searches of an unchanged
-  // document do not copy it again).
+  // Text() without a reference of its own: valid until the next change of the text.
   const QByteArray& TextImage() const;
 
   // Selection as byte offsets into Text(). Setting the start collapses the selection there.
@@ -142,9 +141,20 @@ class Memo : public QPlainTextEdit {
   Side shiftDown_ = Side::None;
   bool pairSpoiled_ = false;
   bool pairComplete_ = false;
-  // TextImage(): valid while imageValid_; dropped by every change of the document.
+  // The text as bytes, kept current through every change of the document (contentsChange):
+  // built from the bytes given to SetText and patched where the document changed since. Edits
+  // leave a gap of unused bytes at gapAt_, so that keys typed near each other move only the
+  // bytes between them; TextImage() closes it.
+  void ApplyChange(int position, int removed, int added);
+  void RebuildImage() const;
+  void MoveGap(qsizetype at);
+  void CloseGap() const;
+  static constexpr qsizetype kGap = 64 * 1024;
   mutable QByteArray image_;
-  mutable bool imageValid_ = false;
+  mutable qsizetype imageBreaks_ = 0;  // line breaks in the image (CR LF pairs)
+  qsizetype gapAt_ = 0;
+  mutable qsizetype gapSize_ = 0;
+  bool settingText_ = false;  // SetText builds the image itself
 };
 
 }  // namespace platform

@@ -11,7 +11,9 @@ e2e_start "$doc"
 e2e_wait_window "$doc"
 e2e_focus
 e2e_type 'X'
-e2e_key ctrl+s
+# The key goes in the background: the watch below starts at once, since the save may be done
+# before xdotool returns.
+e2e_key ctrl+s &
 
 # The moment the program holds a file of the folder open for writing that has no name yet (or
 # a temporary one), it is killed.
