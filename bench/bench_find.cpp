@@ -5,7 +5,7 @@
 //    of a document of the same size and beside `sed` doing the same replacement on the file.
 //  - Find next (F3) in a 50 MB document: the match 1 KB after the caret, and the match at the
 //    very end with the caret at the top; beside `grep -F` finding it in the file. Also the first
-//    F3 after a change, which copies the editor's bytes afresh.
+//    F3 after a change, which must find the editor's bytes already current.
 //
 // Run with QT_QPA_PLATFORM=offscreen (the default when it is not set).
 
@@ -202,8 +202,8 @@ void PrintSummary() {
       "  match at the very end                %7.4f s   target <= %.2f s  %s;"
       "  %.2f x grep\n",
       atEnd, kMaxEndSeconds, Verdict(atEnd <= kMaxEndSeconds), atEnd / grep);
-  std::printf("  the same, first F3 after a change    %7.4f s   (copies the editor's bytes)\n",
-              changed);
+  std::printf("  the same, first F3 after a change    %7.4f s   target <= %.2f s  %s\n", changed,
+              kMaxEndSeconds, Verdict(changed <= kMaxEndSeconds));
 }
 
 }  // namespace

@@ -66,7 +66,9 @@ QString FilterIncoming(const QString& text) {
       out += QChar(codepage::kReplacement);
       ++i;
     } else {
-      out += codepage::FromUnicode(c.unicode()) < 0 ? QChar(codepage::kReplacement) : c;
+      // The held CR belongs to files whose CR bytes are characters; from outside it is none.
+      const bool held = codepage::FromUnicode(c.unicode()) >= 0 && c != QChar(codepage::kHeldCr);
+      out += held ? c : QChar(codepage::kReplacement);
     }
   }
   return out;

@@ -127,9 +127,10 @@ TEST(Memo, TextThatTheCodePageCannotHoldEntersAsQuestionMarks) {
   EXPECT_EQ(memo.Text(), QByteArray("?\xE0"));
 
   memo.Clear();
-  QApplication::clipboard()->setText(QStringLiteral("x\u00E9\r\ny\rz\U0001F600"));
+  // U+F70D stands for a CR byte only in files whose CR bytes are characters.
+  QApplication::clipboard()->setText(QStringLiteral("x\u00E9\r\ny\rz\U0001F600\uF70D"));
   memo.PasteFromClipboard();
-  EXPECT_EQ(memo.Text(), QByteArray("x?\r\ny\r\nz?"));
+  EXPECT_EQ(memo.Text(), QByteArray("x?\r\ny\r\nz??"));
 }
 
 TEST(Memo, ShiftEnterIsAnOrdinaryLineBreak) {
