@@ -7,9 +7,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QToolButton>
+#include <array>
+#include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "app/km_main_p.h"
 #include "hebrew/km_heb.h"
+#include "platform/codepage.h"
 #include "platform/memo.h"
 #include "platform/textcodec.h"
 #include "platform/updown.h"
@@ -108,35 +113,90 @@ void Tmainform::mnu_AutoWidthClick() {
   mnu_AutoWidth->setChecked(FAutoWidth);
 }
 
+namespace {
+
+// Line widths as the automatic width takes them: a line's text drawn as one run in the editor
+// font, a tab as wide as a blank (not expanded to a tab stop).
+class LineWidths {
+ public:
+  explicit LineWidths(const QFont& font) : metrics_(font) {
+    // Each code-page byte's character alone: a line's sum bounds its width drawn as one run.
+    const QFontMetricsF alone(font);
+    for (int b = 0; b < 256; ++b)
+      byte_[b] = Subpixels(
+          alone.horizontalAdvance(QChar(codepage::ToUnicode(static_cast<unsigned char>(b)))));
+    byte_['\t'] = byte_[' '];
+    widestChar_ = Subpixels(alone.maxWidth());
+  }
+
+  // The widest line of a text read from a file (CR, LF or CR LF between lines), from `atLeast`
+  // up.
+  int Widest(const QByteArray& text, int atLeast) const {
+    return km_util::WidestLineOf(
+        std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
+        [](char c) { return c == '\r' || c == '\n'; },
+        [this](char c) { return byte_[static_cast<unsigned char>(c)]; }, atLeast,
+        [&](std::size_t start, std::size_t length) {
+          return Exact(platform::DecodeText(
+              text.sliced(static_cast<qsizetype>(start), static_cast<qsizetype>(length))));
+        });
+  }
+
+  // The widest line of the editor's text (its blocks, separated by paragraph separators).
+  int Widest(const QString& text, int atLeast) const {
+    // Every character of the editor stands for a byte of the code page.
+    std::vector<int> advance(0x10000, widestChar_);
+    for (int b = 0; b < 256; ++b)
+      advance[codepage::ToUnicode(static_cast<unsigned char>(b))] = byte_[b];
+    return km_util::WidestLineOf(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                            static_cast<std::size_t>(text.size())),
+        [](char16_t c) { return c == QChar::ParagraphSeparator; },
+        [&advance](char16_t c) { return advance[c]; }, atLeast,
+        [&](std::size_t start, std::size_t length) {
+          return Exact(text.mid(static_cast<qsizetype>(start), static_cast<qsizetype>(length)));
+        });
+  }
+
+ private:
+  static int Subpixels(qreal pixels) {
+    return static_cast<int>(std::ceil(pixels * km_util::kSubpixels));
+  }
+  int Exact(QString run) const { return metrics_.horizontalAdvance(run.replace(u'\t', u' ')); }
+
+  QFontMetrics metrics_;
+  std::array<int, 256> byte_{};
+  int widestChar_ = 0;
+};
+
+}  // namespace
+
 void Tmainform::AdjustWidth() {
   if (Memo1->TextLength() == 0) return;
   // Lines are measured whole whatever the wrap: the document's lines, not the displayed ones.
   // The client width does not depend on the wrap either, the scroll bars being fixed by it.
-  const QFont font = Memo1->document()->defaultFont();
-  const QFontMetrics metrics(font);
-  const QFontMetricsF metricsF(font);
-  // Each character's width alone, for the characters that the code page's bytes stand for; a
-  // tab is not expanded to a tab stop: it is as wide as a blank.
-  std::vector<double> advance(0x10000, metricsF.maxWidth());
-  for (int b = 0; b < 256; ++b) {
-    const QString c = platform::DecodeText(QByteArray(1, static_cast<char>(b)));
-    if (c.size() == 1) advance[c.at(0).unicode()] = metricsF.horizontalAdvance(c.at(0));
-  }
-  advance[u'\t'] = advance[u' '];
   const int client = Memo1->viewport()->width();
-  // The document's blocks are its lines, separated by paragraph separators.
-  const QString text = Memo1->document()->toRawText();
-  const int widest = km_util::WidestLineOf(
-      std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                          static_cast<std::size_t>(text.size())),
-      [](char16_t c) { return c == QChar::ParagraphSeparator; },
-      [&advance](char16_t c) { return advance[c]; }, client,
-      [&](std::size_t start, std::size_t length) {
-        QString run = text.mid(static_cast<qsizetype>(start), static_cast<qsizetype>(length));
-        return metrics.horizontalAdvance(run.replace(u'\t', u' '));
-      });
-  if (widest <= client) return;
+  const int widest =
+      LineWidths(Memo1->document()->defaultFont()).Widest(Memo1->document()->toRawText(), client);
+  if (widest > client) WidenFor(widest, client);
+}
 
+void Tmainform::PlaceOpenedText(const QByteArray& text) {
+  const QString held = Memo1->TextToPlace(text);  // a text too large changes nothing
+  if (FAutoWidth && !text.isEmpty()) {
+    const int client = Memo1->viewport()->width();
+    const int widest = LineWidths(Memo1->document()->defaultFont()).Widest(text, client);
+    if (widest > client) {
+      // A width change of the editor lays out again every line it holds: it is made while the
+      // editor holds none, and the text is then laid out once, at the new width.
+      Memo1->Clear();
+      WidenFor(widest, client);
+    }
+  }
+  Memo1->PlaceText(held);
+}
+
+void Tmainform::WidenFor(int widest, int client) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int screenWidth = screen ? screen->geometry().width() : width();
   const QRect frame = frameGeometry();

@@ -80,12 +80,16 @@ const QByteArray& Memo::TextImage() const {
   return image_;
 }
 
-void Memo::SetText(const QByteArray& bytes) {
+void Memo::SetText(const QByteArray& bytes) { PlaceText(TextToPlace(bytes)); }
+
+QString Memo::TextToPlace(const QByteArray& bytes) const {
   CheckCapacity(bytes.size());  // lone CR and LF only grow the text
-  const QString text = DecodeText(bytes);
+  QString text = DecodeText(bytes);
   if (bytes.size() > capacity_ / 2) CheckCapacity(HeldLength(text));
-  setPlainText(text);
+  return text;
 }
+
+void Memo::PlaceText(const QString& text) { setPlainText(text); }
 
 void Memo::Clear() { setPlainText(QString()); }
 

@@ -32,6 +32,10 @@ class Memo : public QPlainTextEdit {
   QByteArray Text() const;
   // Replaces the whole text; lone CR and lone LF become line breaks. Leaves nothing to undo.
   void SetText(const QByteArray& bytes);
+  // SetText in two steps, for a caller that acts between them: the text as the editor will hold
+  // it ('\n' for line breaks), checked against the capacity first, then placing that text.
+  QString TextToPlace(const QByteArray& bytes) const;
+  void PlaceText(const QString& text);
   void Clear();
   // Length of Text() without building it.
   qsizetype TextLength() const;
