@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -119,54 +120,103 @@ namespace {
 // font, a tab as wide as a blank (not expanded to a tab stop).
 class LineWidths {
  public:
-  explicit LineWidths(const QFont& font) : metrics_(font) {
-    // Each code-page byte's character alone: a line's sum bounds its width drawn as one run.
-    const QFontMetricsF alone(font);
-    for (int b = 0; b < 256; ++b)
-      byte_[b] = Subpixels(
-          alone.horizontalAdvance(QChar(codepage::ToUnicode(static_cast<unsigned char>(b)))));
-    byte_['\t'] = byte_[' '];
-    widestChar_ = Subpixels(alone.maxWidth());
+  explicit LineWidths(const QFont& font) : metrics_(font), exact_(font) {
+    for (int b = 0; b < 256; ++b) {
+      const QChar c(codepage::ToUnicode(static_cast<unsigned char>(b)));
+      chars_[b] = b == '\t' ? QChar(u' ') : c;
+      alone_[b] = Subpixels(exact_.horizontalAdvance(chars_[b]));
+      mark_[b] = c.isMark();
+    }
+    alone_[kNoByte] = Subpixels(exact_.maxWidth());
   }
 
   // The widest line of a text read from a file (CR, LF or CR LF between lines), from `atLeast`
   // up.
   int Widest(const QByteArray& text, int atLeast) const {
-    return km_util::WidestLineOf(
+    return Widest(
         std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
         [](char c) { return c == '\r' || c == '\n'; },
-        [this](char c) { return byte_[static_cast<unsigned char>(c)]; }, atLeast,
+        [](char c) { return static_cast<unsigned char>(c); }, atLeast,
         [&](std::size_t start, std::size_t length) {
-          return Exact(platform::DecodeText(
-              text.sliced(static_cast<qsizetype>(start), static_cast<qsizetype>(length))));
+          return platform::DecodeText(
+              text.sliced(static_cast<qsizetype>(start), static_cast<qsizetype>(length)));
         });
   }
 
   // The widest line of the editor's text (its blocks, separated by paragraph separators).
   int Widest(const QString& text, int atLeast) const {
     // Every character of the editor stands for a byte of the code page.
-    std::vector<int> advance(0x10000, widestChar_);
-    for (int b = 0; b < 256; ++b)
-      advance[codepage::ToUnicode(static_cast<unsigned char>(b))] = byte_[b];
-    return km_util::WidestLineOf(
+    std::vector<std::uint16_t> byteOf(0x10000, kNoByte);
+    for (int b = 0; b < 256; ++b) byteOf[codepage::ToUnicode(static_cast<unsigned char>(b))] = b;
+    return Widest(
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                             static_cast<std::size_t>(text.size())),
         [](char16_t c) { return c == QChar::ParagraphSeparator; },
-        [&advance](char16_t c) { return advance[c]; }, atLeast,
+        [&byteOf](char16_t c) { return byteOf[c]; }, atLeast,
         [&](std::size_t start, std::size_t length) {
-          return Exact(text.mid(static_cast<qsizetype>(start), static_cast<qsizetype>(length)));
+          return text.mid(static_cast<qsizetype>(start), static_cast<qsizetype>(length));
         });
   }
 
  private:
+  static constexpr int kNoByte = 256;     // a character that no byte stands for
+  static constexpr int kIndexes = 257;    // the bytes and kNoByte
+  static constexpr int kNone = kIndexes;  // no character before
+  static constexpr int kPairs = (kNone + 1) * kIndexes;
+
   static int Subpixels(qreal pixels) {
     return static_cast<int>(std::ceil(pixels * km_util::kSubpixels));
   }
-  int Exact(QString run) const { return metrics_.horizontalAdvance(run.replace(u'\t', u' ')); }
+
+  // `indexOf(c)` is the byte that a character stands for; `run(start, length)` a line's text.
+  template <typename Char, typename IsBreak, typename IndexOf, typename Run>
+  int Widest(std::basic_string_view<Char> text, IsBreak isBreak, IndexOf indexOf, int atLeast,
+             Run run) const {
+    auto measure = [&](std::size_t start, std::size_t length) {
+      return metrics_.horizontalAdvance(run(start, length).replace(u'\t', u' '));
+    };
+    // Each character alone, noting which characters follow which (past marks, which kerning
+    // reaches across). The pairs noted across a line break only add to a bound.
+    std::vector<char> seen(kPairs, 0);
+    int prev = kNone;
+    const int plain = km_util::WidestLineOf(
+        text, isBreak,
+        [&](Char c) {
+          const int i = indexOf(c);
+          seen[prev * kIndexes + i] = 1;
+          if (!mark_[i]) prev = i;
+          return alone_[i];
+        },
+        atLeast, measure);
+    // A pair drawn wider than its two characters alone (kerning that pushes them apart) raises
+    // the bound of every line that holds it; without one, the first pass's bounds were sound.
+    std::vector<int> apart(kPairs, 0);
+    bool widens = false;
+    for (int a = 0; a < 256; ++a)
+      for (int b = 0; b < 256; ++b) {
+        if (!seen[a * kIndexes + b]) continue;
+        const int more = Subpixels(exact_.horizontalAdvance(QString(chars_[a]) + chars_[b])) -
+                         alone_[a] - alone_[b];
+        if (more > 0) apart[a * kIndexes + b] = more, widens = true;
+      }
+    if (!widens) return plain;
+    prev = kNone;
+    return km_util::WidestLineOf(
+        text, isBreak,
+        [&](Char c) {
+          const int i = indexOf(c);
+          const int w = alone_[i] + apart[prev * kIndexes + i];
+          if (!mark_[i]) prev = i;
+          return w;
+        },
+        atLeast, measure);
+  }
 
   QFontMetrics metrics_;
-  std::array<int, 256> byte_{};
-  int widestChar_ = 0;
+  QFontMetricsF exact_;
+  std::array<QChar, 256> chars_{};  // what each byte is measured as
+  std::array<int, kIndexes> alone_{};
+  std::array<bool, kIndexes> mark_{};
 };
 
 }  // namespace

@@ -312,6 +312,30 @@ TEST_F(AutoWidth, AWidenedWindowNearTheRightEdgeMovesLeft) {
   EXPECT_EQ(Frame().x() + Frame().width(), screen);
 }
 
+// Kerning that pushes two characters apart draws a line wider than its characters alone: that
+// line is still the widest, on opening and for AdjustWidth called on its own.
+TEST_F(AutoWidth, ALineWidenedByKerningIsFound) {
+  const QFontMetricsF exact(Memo()->document()->defaultFont());
+  const QByteArray kerned = QByteArray("-J").repeated(70);
+  double alone = 0;
+  for (const char c : kerned) alone += exact.horizontalAdvance(QChar(c));
+  const int drawn = Width(kerned);
+  ASSERT_GT(drawn, alone + 4) << "the face must push '-' and 'J' apart";
+  Place(20, 520);
+  const int chrome = Frame().width() - Client();
+  // Wider than the kerned line's characters alone, narrower than that line drawn.
+  const QByteArray rival = LineOfWidth(static_cast<int>(std::ceil(alone)) + 2);
+  ASSERT_FALSE(rival.isEmpty());
+  ASSERT_LT(Width(rival), drawn);
+  ASSERT_GT(Width(rival), Client());
+  ASSERT_LT(drawn + chrome + 10, ScreenWidth());
+  Open(rival + "\r\n" + kerned + "\r\n");
+  EXPECT_EQ(Frame().width(), drawn + chrome + 10);
+  Place(20, 520);
+  form->AdjustWidth();
+  EXPECT_EQ(Frame().width(), drawn + chrome + 10) << "AdjustWidth on the editor's text";
+}
+
 // A DOS Hebrew file is measured as converted: the lines that the editor shows.
 TEST_F(AutoWidth, ADosHebrewFileWidensToItsConvertedLines) {
   const QByteArray dos = B("{80}{81}{82}{83}{84}{85}{86}{87}{88}{89} ").repeated(8);
