@@ -175,16 +175,13 @@ class LineWidths {
     auto measure = [&](std::size_t start, std::size_t length) {
       return metrics_.horizontalAdvance(run(start, length).replace(u'\t', u' '));
     };
-    // Each character alone, noting which characters follow which (past marks, which kerning
-    // reaches across). The pairs noted across a line break only add to a bound.
-    std::vector<char> seen(kPairs, 0);
-    int prev = kNone;
+    // Each character alone, noting which characters occur.
+    std::array<bool, kIndexes> present{};
     const int plain = km_util::WidestLineOf(
         text, isBreak,
         [&](Char c) {
           const int i = indexOf(c);
-          seen[prev * kIndexes + i] = 1;
-          if (!mark_[i]) prev = i;
+          present[i] = true;
           return alone_[i];
         },
         atLeast, measure);
@@ -194,13 +191,18 @@ class LineWidths {
     bool widens = false;
     for (int a = 0; a < 256; ++a)
       for (int b = 0; b < 256; ++b) {
-        if (!seen[a * kIndexes + b]) continue;
+        if (!present[a] || !present[b]) continue;
         const int more = Subpixels(exact_.horizontalAdvance(QString(chars_[a]) + chars_[b])) -
                          alone_[a] - alone_[b];
-        if (more > 0) apart[a * kIndexes + b] = more, widens = true;
+        if (more > 0) {
+          apart[a * kIndexes + b] = more;
+          widens = true;
+        }
       }
     if (!widens) return plain;
-    prev = kNone;
+    // Again with the excess of each pair, past marks, which kerning reaches across. A pair
+    // across a line break only adds to a bound.
+    int prev = kNone;
     return km_util::WidestLineOf(
         text, isBreak,
         [&](Char c) {

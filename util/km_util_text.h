@@ -30,10 +30,11 @@ inline constexpr int kSubpixels = 64;
 // The width of the widest line of `text`, as long as it is wider than `atLeast`; `atLeast`
 // otherwise. Lines end at each character for which `isBreak` holds (so CR LF makes an empty line
 // between, which never wins). `measure(start, length)` gives a line's exact width in whole
-// pixels; `advance(c)` is a character's width alone in 64ths of a pixel (rounded up), so that a
-// line's sum of advances bounds its exact width from above. Only lines whose bound beats the
-// widest found so far are measured, widest bound first: one cheap pass over the text, and few
-// exact measures.
+// pixels; `advance(c)` is what a character adds to a line's width in 64ths of a pixel (rounded
+// up), such that a line's sum of advances bounds its exact width from above: its width alone,
+// where no kerning pushes it away from its neighbour. It is called for the characters of each
+// line in order, line after line. Only lines whose bound beats the widest found so far are
+// measured, widest bound first: one cheap pass over the text, and few exact measures.
 template <typename Char, typename IsBreak, typename Advance, typename Measure>
 int WidestLineOf(std::basic_string_view<Char> text, IsBreak isBreak, Advance advance, int atLeast,
                  Measure measure) {
