@@ -156,8 +156,9 @@ class Tmainform : public QMainWindow {
   void ChangeFontSize(int delta);
   void AdjustWidth();
   // The text of a file being opened placed in the editor, followed by AdjustWidth when
-  // FAutoWidth, with the same outcome; measured before the editor holds the text, so that a
-  // wider window lays out no lines. Throws CapacityError, changing nothing, when it cannot fit.
+  // FAutoWidth, with the same outcome; the lines are measured as the editor will hold them but
+  // before it does, so that a wider window lays out no lines. Throws CapacityError, changing
+  // nothing, when the text cannot fit.
   void PlaceOpenedText(const QByteArray& text);
   // AdjustWidth's widening for a widest line wider than the editor's client width: the window
   // widened as far as the screen allows, word wrap switched on when the screen is too narrow.

@@ -17,7 +17,6 @@
 #include "hebrew/km_heb.h"
 #include "platform/codepage.h"
 #include "platform/memo.h"
-#include "platform/textcodec.h"
 #include "platform/updown.h"
 #include "util/km_util.h"
 #include "util/km_util_text.h"
@@ -130,20 +129,8 @@ class LineWidths {
     alone_[kNoByte] = Subpixels(exact_.maxWidth());
   }
 
-  // The widest line of a text read from a file (CR, LF or CR LF between lines), from `atLeast`
-  // up.
-  int Widest(const QByteArray& text, int atLeast) const {
-    return Widest(
-        std::string_view(text.constData(), static_cast<std::size_t>(text.size())),
-        [](char c) { return c == '\r' || c == '\n'; },
-        [](char c) { return static_cast<unsigned char>(c); }, atLeast,
-        [&](std::size_t start, std::size_t length) {
-          return platform::DecodeText(
-              text.sliced(static_cast<qsizetype>(start), static_cast<qsizetype>(length)));
-        });
-  }
-
-  // The widest line of the editor's text (its blocks, separated by paragraph separators).
+  // The widest line of a text as the editor holds it (lines separated by paragraph separators)
+  // or as it is about to hold it (separated by '\n'), from `atLeast` up.
   int Widest(const QString& text, int atLeast) const {
     // Every character of the editor stands for a byte of the code page.
     std::vector<std::uint16_t> byteOf(0x10000, kNoByte);
@@ -151,7 +138,7 @@ class LineWidths {
     return Widest(
         std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
                             static_cast<std::size_t>(text.size())),
-        [](char16_t c) { return c == QChar::ParagraphSeparator; },
+        [](char16_t c) { return c == QChar::ParagraphSeparator || c == u'\n'; },
         [&byteOf](char16_t c) { return byteOf[c]; }, atLeast,
         [&](std::size_t start, std::size_t length) {
           return text.mid(static_cast<qsizetype>(start), static_cast<qsizetype>(length));
@@ -237,7 +224,7 @@ void Tmainform::PlaceOpenedText(const QByteArray& text) {
   const QString held = Memo1->TextToPlace(text);  // a text too large changes nothing
   if (FAutoWidth && !text.isEmpty()) {
     const int client = Memo1->viewport()->width();
-    const int widest = LineWidths(Memo1->document()->defaultFont()).Widest(text, client);
+    const int widest = LineWidths(Memo1->document()->defaultFont()).Widest(held, client);
     if (widest > client) {
       // A width change of the editor lays out again every line it holds: it is made while the
       // editor holds none, and the text is then laid out once, at the new width.
