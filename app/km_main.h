@@ -122,7 +122,8 @@ class Tmainform : public QMainWindow {
   bool IsDosOnOpen(const QByteArray& text) const;
   // Shows such a text in the editor as the whole of it would be shown, without building it.
   void ShowDosPreview(const QByteArray& text);
-  // Asks how to convert such a text and places it, converted or not, in the editor.
+  // Asks how to convert such a text and places it, converted or not, in the editor, with the
+  // automatic width (PlaceOpenedText).
   void ConvertOnOpen(const QByteArray& text);
   void mnu_LoadAsciiClick();
   void mnu_SaveAsciiClick();
@@ -154,6 +155,14 @@ class Tmainform : public QMainWindow {
   void SetToolBarFlat(bool flat);
   void ChangeFontSize(int delta);
   void AdjustWidth();
+  // The text of a file being opened placed in the editor, followed by AdjustWidth when
+  // FAutoWidth, with the same outcome; the lines are measured as the editor will hold them but
+  // before it does, so that a wider window lays out no lines. Throws CapacityError, changing
+  // nothing, when the text cannot fit.
+  void PlaceOpenedText(const QByteArray& text, bool lfBreaksOnly = false);
+  // AdjustWidth's widening for a widest line wider than the editor's client width: the window
+  // widened as far as the screen allows, word wrap switched on when the screen is too narrow.
+  void WidenFor(int widest, int client);
   void mnu_ZoomClick();
   void mnu_FontDlgClick();
   void mnu_FontPropClick();

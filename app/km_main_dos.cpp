@@ -55,6 +55,10 @@ LineConversion ConversionOf(TConversion choice) {
   return choice == cvRightToLeft ? LineConversion::DosToWinRTL : LineConversion::DosToWinLTR;
 }
 
+TTextDirection DirectionOf(TConversion choice) {
+  return choice == cvRightToLeft ? drRightToLeft : drLeftToRight;
+}
+
 // A text's first and last `lines` lines, with their breaks as they are, and the number of lines
 // left out between them; the whole text when it has no more than twice that many.
 struct Ends {
@@ -82,7 +86,7 @@ Ends FirstAndLastLines(const QByteArray& text, qsizetype lines) {
 void Tmainform::ConvertInto(const QByteArray& text, TConversion choice) {
   if (choice == cvNone) return;
   BusyCursor busy;
-  km_heb::SetDirection(Memo1, choice == cvRightToLeft ? drRightToLeft : drLeftToRight);
+  km_heb::SetDirection(Memo1, DirectionOf(choice));
   // Clearing the editor and adding every converted line, in one piece.
   Memo1->SetText(ConvertLines(text, ConversionOf(choice)));
 }
@@ -112,11 +116,12 @@ void Tmainform::ShowDosPreview(const QByteArray& text) {
 
 void Tmainform::ConvertOnOpen(const QByteArray& text) {
   const TConversion choice = km_ascii::AskConversion(AskASCIIForm, LastComponent(FFileName));
+  BusyCursor busy;
   if (choice == cvNone) {
-    BusyCursor busy;
-    Memo1->SetText(text);
+    PlaceOpenedText(text);
   } else {
-    ConvertInto(text, choice);
+    km_heb::SetDirection(Memo1, DirectionOf(choice));
+    PlaceOpenedText(ConvertLines(text, ConversionOf(choice)));
   }
 }
 

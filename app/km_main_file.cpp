@@ -100,7 +100,7 @@ void Tmainform::OpenDocument(const QString& name) {
       if (dos)
         ShowDosPreview(doc.text);
       else
-        Memo1->SetText(doc.text, doc.lfBreaksOnly);
+        PlaceOpenedText(doc.text, doc.lfBreaksOnly);  // with the automatic width
       SetDocumentForm(doc.form);
       // Mixed line breaks come back from the editor as CR LF: until the text changes, the file.
       if (doc.form.breaks == platform::DocumentForm::Breaks::Mixed) FFileBytes = file;
@@ -108,9 +108,10 @@ void Tmainform::OpenDocument(const QString& name) {
     FStampName = name;
     FFileStamp = stamp;
     SetFileName(name);
-    if (dos) ConvertOnOpen(doc.text);
-    if (FAutoWidth) AdjustWidth();
-    if (!dos) DetectLanguage(mayBeDos);
+    if (dos)
+      ConvertOnOpen(doc.text);  // places the text with the automatic width
+    else
+      DetectLanguage(mayBeDos);
     km_util::GoToTop(Memo1);
     Memo1->SetModified(false);
     AddRecentFile(name);

@@ -7,11 +7,16 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QToolButton>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "app/km_main_p.h"
 #include "hebrew/km_heb.h"
+#include "platform/codepage.h"
 #include "platform/memo.h"
-#include "platform/textcodec.h"
 #include "platform/updown.h"
 #include "util/km_util.h"
 #include "util/km_util_text.h"
@@ -108,35 +113,130 @@ void Tmainform::mnu_AutoWidthClick() {
   mnu_AutoWidth->setChecked(FAutoWidth);
 }
 
+namespace {
+
+// Line widths as the automatic width takes them: a line's text drawn as one run in the editor
+// font, a tab as wide as a blank (not expanded to a tab stop).
+class LineWidths {
+ public:
+  explicit LineWidths(const QFont& font) : metrics_(font), exact_(font) {
+    for (int b = 0; b < 256; ++b) {
+      const QChar c(codepage::ToUnicode(static_cast<unsigned char>(b)));
+      chars_[b] = b == '\t' ? QChar(u' ') : c;
+      alone_[b] = Subpixels(exact_.horizontalAdvance(chars_[b]));
+      mark_[b] = c.isMark();
+    }
+    alone_[kNoByte] = Subpixels(exact_.maxWidth());
+  }
+
+  // The widest line of a text as the editor holds it (lines separated by paragraph separators)
+  // or as it is about to hold it (separated by '\n'), from `atLeast` up.
+  int Widest(const QString& text, int atLeast) const {
+    // Every character of the editor stands for a byte of the code page.
+    std::vector<std::uint16_t> byteOf(0x10000, kNoByte);
+    for (int b = 0; b < 256; ++b) byteOf[codepage::ToUnicode(static_cast<unsigned char>(b))] = b;
+    return Widest(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                            static_cast<std::size_t>(text.size())),
+        [](char16_t c) { return c == QChar::ParagraphSeparator || c == u'\n'; },
+        [&byteOf](char16_t c) { return byteOf[c]; }, atLeast,
+        [&](std::size_t start, std::size_t length) {
+          return text.mid(static_cast<qsizetype>(start), static_cast<qsizetype>(length));
+        });
+  }
+
+ private:
+  static constexpr int kNoByte = 256;     // a character that no byte stands for
+  static constexpr int kIndexes = 257;    // the bytes and kNoByte
+  static constexpr int kNone = kIndexes;  // no character before
+  static constexpr int kPairs = (kNone + 1) * kIndexes;
+
+  static int Subpixels(qreal pixels) {
+    return static_cast<int>(std::ceil(pixels * km_util::kSubpixels));
+  }
+
+  // `indexOf(c)` is the byte that a character stands for; `run(start, length)` a line's text.
+  template <typename Char, typename IsBreak, typename IndexOf, typename Run>
+  int Widest(std::basic_string_view<Char> text, IsBreak isBreak, IndexOf indexOf, int atLeast,
+             Run run) const {
+    auto measure = [&](std::size_t start, std::size_t length) {
+      return metrics_.horizontalAdvance(run(start, length).replace(u'\t', u' '));
+    };
+    // Each character alone, noting which characters occur.
+    std::array<bool, kIndexes> present{};
+    const int plain = km_util::WidestLineOf(
+        text, isBreak,
+        [&](Char c) {
+          const int i = indexOf(c);
+          present[i] = true;
+          return alone_[i];
+        },
+        atLeast, measure);
+    // A pair drawn wider than its two characters alone (kerning that pushes them apart) raises
+    // the bound of every line that holds it; without one, the first pass's bounds were sound.
+    std::vector<int> apart(kPairs, 0);
+    bool widens = false;
+    for (int a = 0; a < 256; ++a)
+      for (int b = 0; b < 256; ++b) {
+        if (!present[a] || !present[b]) continue;
+        const int more = Subpixels(exact_.horizontalAdvance(QString(chars_[a]) + chars_[b])) -
+                         alone_[a] - alone_[b];
+        if (more > 0) {
+          apart[a * kIndexes + b] = more;
+          widens = true;
+        }
+      }
+    if (!widens) return plain;
+    // Again with the excess of each pair, past marks, which kerning reaches across. A pair
+    // across a line break only adds to a bound.
+    int prev = kNone;
+    return km_util::WidestLineOf(
+        text, isBreak,
+        [&](Char c) {
+          const int i = indexOf(c);
+          const int w = alone_[i] + apart[prev * kIndexes + i];
+          if (!mark_[i]) prev = i;
+          return w;
+        },
+        atLeast, measure);
+  }
+
+  QFontMetrics metrics_;
+  QFontMetricsF exact_;
+  std::array<QChar, 256> chars_{};  // what each byte is measured as
+  std::array<int, kIndexes> alone_{};
+  std::array<bool, kIndexes> mark_{};
+};
+
+}  // namespace
+
 void Tmainform::AdjustWidth() {
   if (Memo1->TextLength() == 0) return;
   // Lines are measured whole whatever the wrap: the document's lines, not the displayed ones.
   // The client width does not depend on the wrap either, the scroll bars being fixed by it.
-  const QFont font = Memo1->document()->defaultFont();
-  const QFontMetrics metrics(font);
-  const QFontMetricsF metricsF(font);
-  // Each character's width alone, for the characters that the code page's bytes stand for; a
-  // tab is not expanded to a tab stop: it is as wide as a blank.
-  std::vector<double> advance(0x10000, metricsF.maxWidth());
-  for (int b = 0; b < 256; ++b) {
-    const QString c = platform::DecodeText(QByteArray(1, static_cast<char>(b)));
-    if (c.size() == 1) advance[c.at(0).unicode()] = metricsF.horizontalAdvance(c.at(0));
-  }
-  advance[u'\t'] = advance[u' '];
   const int client = Memo1->viewport()->width();
-  // The document's blocks are its lines, separated by paragraph separators.
-  const QString text = Memo1->document()->toRawText();
-  const int widest = km_util::WidestLineOf(
-      std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                          static_cast<std::size_t>(text.size())),
-      [](char16_t c) { return c == QChar::ParagraphSeparator; },
-      [&advance](char16_t c) { return advance[c]; }, client,
-      [&](std::size_t start, std::size_t length) {
-        QString run = text.mid(static_cast<qsizetype>(start), static_cast<qsizetype>(length));
-        return metrics.horizontalAdvance(run.replace(u'\t', u' '));
-      });
-  if (widest <= client) return;
+  const int widest =
+      LineWidths(Memo1->document()->defaultFont()).Widest(Memo1->document()->toRawText(), client);
+  if (widest > client) WidenFor(widest, client);
+}
 
+void Tmainform::PlaceOpenedText(const QByteArray& text, bool lfBreaksOnly) {
+  // A text too large changes nothing.
+  const QString held = Memo1->TextToPlace(text, lfBreaksOnly);
+  if (FAutoWidth && !text.isEmpty()) {
+    const int client = Memo1->viewport()->width();
+    const int widest = LineWidths(Memo1->document()->defaultFont()).Widest(held, client);
+    if (widest > client) {
+      // A width change of the editor lays out again every line it holds: it is made while the
+      // editor holds none, and the text is then laid out once, at the new width.
+      Memo1->Clear();
+      WidenFor(widest, client);
+    }
+  }
+  Memo1->PlaceText(text, held, lfBreaksOnly);
+}
+
+void Tmainform::WidenFor(int widest, int client) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int screenWidth = screen ? screen->geometry().width() : width();
   const QRect frame = frameGeometry();

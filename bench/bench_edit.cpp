@@ -118,7 +118,9 @@ void BenchOpen(benchmark::State& state, bool autoWidth) {
   }
 }
 
-// The automatic width alone, on the loaded document, from the designed window width.
+// The automatic width alone, on the document in the editor, from the designed window width: any
+// caller's AdjustWidth, which lays out every line again as the window widens (an open measures
+// the file before the editor holds it).
 void BenchAdjustWidth(benchmark::State& state) {
   auto form = NewShownForm();
   form->mnu_AutoWidthClick();  // off for the open
@@ -254,7 +256,7 @@ void PrintSummary(bool x11) {
                 autoWidth / plain, kMaxAutoWidthRatio,
                 verdict(autoWidth / plain <= kMaxAutoWidthRatio));
   const double adjust = Median(g_seconds["adjust-width"]);
-  std::printf("      of which AdjustWidth's measure            %8.3f s   %.2f of (a)\n", adjust,
+  std::printf("  AdjustWidth alone, the text in the editor     %8.3f s   %.2f of (a)\n", adjust,
               plain > 0 ? adjust / plain : 0);
   for (const char* name : {"wrap-on", "wrap-off"}) {
     const double s = Median(g_seconds[name]);

@@ -169,9 +169,17 @@ void Memo::ApplyChange(int position, int removed, int added) {
 }
 
 void Memo::SetText(const QByteArray& bytes, bool lfBreaksOnly) {
+  PlaceText(bytes, TextToPlace(bytes, lfBreaksOnly), lfBreaksOnly);
+}
+
+QString Memo::TextToPlace(const QByteArray& bytes, bool lfBreaksOnly) const {
   CheckCapacity(bytes.size());  // lone CR and LF only grow the text
-  const QString text = DecodeText(bytes, lfBreaksOnly);
+  QString text = DecodeText(bytes, lfBreaksOnly);
   if (bytes.size() > capacity_ / 2) CheckCapacity(HeldLength(text));
+  return text;
+}
+
+void Memo::PlaceText(const QByteArray& bytes, const QString& text, bool lfBreaksOnly) {
   // The image is the bytes themselves when their breaks are CR LF already.
   const std::string_view in(bytes.constData(), static_cast<size_t>(bytes.size()));
   const auto heldSize = static_cast<qsizetype>(codepage::HeldSize(in, lfBreaksOnly));

@@ -33,6 +33,11 @@ class Memo : public QPlainTextEdit {
   // Replaces the whole text; lone CR and lone LF become line breaks (with `lfBreaksOnly`, LF alone
   // breaks a line and a CR is a character). Leaves nothing to undo.
   void SetText(const QByteArray& bytes, bool lfBreaksOnly = false);
+  // SetText in two steps, for a caller that acts between them: the text as the editor will hold
+  // it ('\n' for line breaks), checked against the capacity first, then placing `bytes` as that
+  // text.
+  QString TextToPlace(const QByteArray& bytes, bool lfBreaksOnly = false) const;
+  void PlaceText(const QByteArray& bytes, const QString& text, bool lfBreaksOnly = false);
   void Clear();
   // Length of Text() without building it.
   qsizetype TextLength() const;

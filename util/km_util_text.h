@@ -3,8 +3,8 @@
 // of the date command, and the widest line of a text. Standard library only.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,35 +23,40 @@ std::size_t WordRunLength(std::string_view text);
 // that joined them to the rest; quoted literals are kept as they are.
 std::string WithoutTimeZone(std::string_view format);
 
+// WidestLineOf's unit of character advances: 64ths of a pixel, the unit in which fonts lay
+// text out.
+inline constexpr int kSubpixels = 64;
+
 // The width of the widest line of `text`, as long as it is wider than `atLeast`; `atLeast`
 // otherwise. Lines end at each character for which `isBreak` holds (so CR LF makes an empty line
 // between, which never wins). `measure(start, length)` gives a line's exact width in whole
-// pixels; `advance(c)` is a character's width alone, so that a line's sum of advances bounds its
-// exact width from above. Only lines whose bound beats the widest found so far are measured,
-// widest bound first: one cheap pass over the text, and few exact measures.
+// pixels; `advance(c)` is what a character adds to a line's width in 64ths of a pixel (rounded
+// up), such that a line's sum of advances bounds its exact width from above: its width alone,
+// where no kerning pushes it away from its neighbour. It is called for the characters of each
+// line in order, line after line. Only lines whose bound beats the widest found so far are
+// measured, widest bound first: one cheap pass over the text, and few exact measures.
 template <typename Char, typename IsBreak, typename Advance, typename Measure>
 int WidestLineOf(std::basic_string_view<Char> text, IsBreak isBreak, Advance advance, int atLeast,
                  Measure measure) {
   struct Candidate {
-    double bound;
+    std::int64_t bound;
     std::size_t start, length;
   };
-  std::vector<Candidate> candidates;
-  std::size_t start = 0;
-  double sum = 0;
-  auto endLine = [&](std::size_t end) {
-    // Exact widths are rounded to whole pixels: a bound that rounds to atLeast cannot win.
-    if (std::lround(sum) > atLeast) candidates.push_back({sum, start, end - start});
-    sum = 0;
-    start = end + 1;
+  // Exact widths are rounded to whole pixels: a line can be wider than `width` only when its
+  // bound is at least half a pixel more.
+  auto canBeat = [](std::int64_t bound, int width) {
+    return bound >= std::int64_t{width} * kSubpixels + kSubpixels / 2;
   };
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (isBreak(text[i]))
-      endLine(i);
-    else
-      sum += advance(text[i]);
+  std::vector<Candidate> candidates;
+  const std::size_t size = text.size();
+  for (std::size_t start = 0; start < size;) {
+    // Whole numbers added up in a register: this loop over every character is the cost.
+    std::int64_t sum = 0;
+    std::size_t end = start;
+    for (; end < size && !isBreak(text[end]); ++end) sum += advance(text[end]);
+    if (canBeat(sum, atLeast)) candidates.push_back({sum, start, end - start});
+    start = end + 1;
   }
-  if (start < text.size()) endLine(text.size());
   if (candidates.empty()) return atLeast;
 
   // The widest bound first: after its measure, only the lines that could still beat it remain.
@@ -59,12 +64,11 @@ int WidestLineOf(std::basic_string_view<Char> text, IsBreak isBreak, Advance adv
   const auto top = std::min_element(candidates.begin(), candidates.end(), byBound);
   int widest = std::max(atLeast, measure(top->start, top->length));
   std::iter_swap(candidates.begin(), top);
-  const auto rest =
-      std::partition(candidates.begin() + 1, candidates.end(),
-                     [&](const Candidate& c) { return std::lround(c.bound) > widest; });
+  const auto rest = std::partition(candidates.begin() + 1, candidates.end(),
+                                   [&](const Candidate& c) { return canBeat(c.bound, widest); });
   std::sort(candidates.begin() + 1, rest, byBound);
   for (auto c = candidates.begin() + 1; c != rest; ++c) {
-    if (std::lround(c->bound) <= widest) break;
+    if (!canBeat(c->bound, widest)) break;
     widest = std::max(widest, measure(c->start, c->length));
   }
   return widest;

@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "hebrew/km_ascii.h"
 #include "hebrew/km_heb.h"
 #include "platform/application.h"
 #include "platform/textcodec.h"
@@ -292,11 +293,14 @@ TEST_F(AutoWidth, ALineWiderThanTheScreen) {
     SCOPED_TRACE(wrap ? "wrap on" : "wrap off");
     if (Memo()->WordWrap() != wrap) Trigger(form->mnu_Wrap);
     Place(60, 520);
-    Open(huge);
+    Open(huge + "\r\n" + QByteArray::number(wrap));  // a text other than the one held before
     EXPECT_EQ(Frame().width(), ScreenWidth());
     EXPECT_EQ(Frame().x(), 0);
     EXPECT_TRUE(Memo()->WordWrap());
     EXPECT_TRUE(form->mnu_Wrap->isChecked());
+    EXPECT_EQ(Memo()->Text(), huge + "\r\n" + QByteArray::number(wrap));
+    EXPECT_EQ(Memo()->SelStart(), 0);
+    EXPECT_FALSE(Memo()->Modified());
   }
 }
 
@@ -306,6 +310,71 @@ TEST_F(AutoWidth, AWidenedWindowNearTheRightEdgeMovesLeft) {
   Open(LineOfWidth(Client() + 100));
   EXPECT_EQ(Frame().width(), 630);
   EXPECT_EQ(Frame().x() + Frame().width(), screen);
+}
+
+// Kerning that pushes two characters apart draws a line wider than its characters alone: that
+// line is still the widest, on opening and for AdjustWidth called on its own.
+TEST_F(AutoWidth, ALineWidenedByKerningIsFound) {
+  const QFontMetricsF exact(Memo()->document()->defaultFont());
+  const QByteArray kerned = QByteArray("-J").repeated(70);
+  double alone = 0;
+  for (const char c : kerned) alone += exact.horizontalAdvance(QChar(c));
+  const int drawn = Width(kerned);
+  ASSERT_GT(drawn, alone + 4) << "the face must push '-' and 'J' apart";
+  Place(20, 520);
+  const int chrome = Frame().width() - Client();
+  // Wider than the kerned line's characters alone, narrower than that line drawn.
+  const QByteArray rival = LineOfWidth(static_cast<int>(std::ceil(alone)) + 2);
+  ASSERT_FALSE(rival.isEmpty());
+  ASSERT_LT(Width(rival), drawn);
+  ASSERT_GT(Width(rival), Client());
+  ASSERT_LT(drawn + chrome + 10, ScreenWidth());
+  Open(rival + "\r\n" + kerned + "\r\n");
+  EXPECT_EQ(Frame().width(), drawn + chrome + 10);
+  Place(20, 520);
+  form->AdjustWidth();
+  EXPECT_EQ(Frame().width(), drawn + chrome + 10) << "AdjustWidth on the editor's text";
+}
+
+// A DOS Hebrew file is measured as converted: the lines that the editor shows.
+TEST_F(AutoWidth, ADosHebrewFileWidensToItsConvertedLines) {
+  const QByteArray dos = B("{80}{81}{82}{83}{84}{85}{86}{87}{88}{89} ").repeated(8);
+  const QFontMetrics metrics(Memo()->document()->defaultFont());
+  Place(20, 520);
+  const int chrome = Frame().width() - Client();
+  const int unconverted = metrics.horizontalAdvance(platform::DecodeText(dos));
+  ASSERT_GT(unconverted, Client());
+  dialogs.modalAnswers = {TAskASCIIForm::mrOk};  // converted, right to left
+  Open("short\r\n" + dos + "\r\n");
+  ASSERT_EQ(dialogs.Of(testing_support::ShownDialog::Kind::Modal).size(), 1);
+  const QString converted = Memo()->document()->findBlockByNumber(1).text();
+  ASSERT_TRUE(converted.contains(u'\u05D0') && !converted.contains(u'\u20AC'));
+  const int widest = metrics.horizontalAdvance(converted);
+  ASSERT_NE(widest, unconverted) << "the face must tell the two apart";
+  ASSERT_LT(widest + chrome + 10, ScreenWidth());
+  EXPECT_EQ(Frame().width(), widest + chrome + 10);
+  EXPECT_EQ(Frame().x(), 20);
+  EXPECT_FALSE(Memo()->WordWrap());
+  EXPECT_TRUE(km_util::IsRightToLeft(Memo()));
+  EXPECT_FALSE(Memo()->Modified());
+}
+
+// A file whose line breaks grow past the editor's capacity as it is placed is refused before
+// the window changes.
+TEST_F(AutoWidth, ATextTooLargeForTheEditorLeavesTheWindowAsItWas) {
+  Memo()->SetText("kept");
+  Place(20, 520);
+  const QRect placed = Frame();
+  const QByteArray wide = LineOfWidth(Client() + 200);
+  ASSERT_FALSE(wide.isEmpty());
+  const qsizetype breaks = wide.size();  // lone LFs, each held as CR LF
+  Memo()->SetCapacity(2 * wide.size() + wide.size() / 2);
+  dialogs.messageBoxAnswers = {platform::MsgResult::No};
+  Open(wide + QByteArray(breaks, '\n'));
+  ASSERT_EQ(dialogs.Of(testing_support::ShownDialog::Kind::MessageBox).size(), 1);
+  EXPECT_EQ(Frame(), placed);
+  EXPECT_FALSE(Memo()->WordWrap());
+  EXPECT_EQ(Memo()->Text(), "kept");
 }
 
 TEST_F(AutoWidth, NothingChangesWhenOffOrEmpty) {
@@ -323,8 +392,10 @@ TEST_F(AutoWidth, NothingChangesWhenOffOrEmpty) {
   EXPECT_FALSE(Memo()->WordWrap());
 }
 
-// The quick measure finds what measuring every line finds, in both faces of the design font
-// and a picked one, with Hebrew, points, tabs (as wide as blanks) and kerning pairs.
+// The quick measure finds what measuring every line of the editor finds, in both faces of the
+// design font and a picked one, with Hebrew, points, tabs (as wide as blanks), kerning pairs and
+// every kind of line break: on the file's bytes as it is opened, and on the editor's text when
+// AdjustWidth is called on its own.
 TEST_F(AutoWidth, TheWidestLineIsTheOneMeasuredWhole) {
   QByteArray text;
   const char* pieces[] = {"AVAVAVAV To Ty",
@@ -335,7 +406,9 @@ TEST_F(AutoWidth, TheWidestLineIsTheOneMeasuredWhole) {
                           "mmmmmmm",
                           "WWW...",
                           "ffi ffl fi"};
-  for (int i = 0; i < 200; ++i) text += QByteArray(pieces[i % 8]).repeated(1 + i % 5) + "\r\n";
+  const char* breaks[] = {"\r\n", "\n", "\r", "\n\r"};
+  for (int i = 0; i < 200; ++i)
+    text += QByteArray(pieces[i % 8]).repeated(1 + i % 5) + breaks[i % 7 % 4];
   for (int face = 0; face < 3; ++face) {
     SCOPED_TRACE(face);
     if (face < 2) {
@@ -346,16 +419,18 @@ TEST_F(AutoWidth, TheWidestLineIsTheOneMeasuredWhole) {
     }
     Place(0, 520);
     const int client = Client(), chrome = Frame().width() - client;
+    Open(text);
     const QFontMetrics metrics(Memo()->document()->defaultFont());
     int widest = client;
-    for (const QByteArray& line : text.split('\n')) {
-      QString run = platform::DecodeText(line.endsWith('\r') ? line.chopped(1) : line);
-      widest = std::max(widest, metrics.horizontalAdvance(run.replace(u'\t', u' ')));  // a blank
-    }
+    for (QTextBlock b = Memo()->document()->begin(); b.isValid(); b = b.next())
+      widest = std::max(widest, metrics.horizontalAdvance(b.text().replace(u'\t', u' ')));
     ASSERT_GT(widest, client);
     ASSERT_LT(widest + chrome + 10, ScreenWidth());
-    Open(text);
     EXPECT_EQ(Frame().width(), widest + chrome + 10);
+
+    Place(0, 520);
+    form->AdjustWidth();
+    EXPECT_EQ(Frame().width(), widest + chrome + 10) << "AdjustWidth on the editor's text";
   }
 }
 

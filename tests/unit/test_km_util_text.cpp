@@ -45,7 +45,7 @@ TEST(KmUtilText, WithoutTimeZone) {
 
 // Widths of a face that kerns "AV" together by 3 and draws 'm' 12 wide, every other byte 7.
 struct KerningFace {
-  std::array<double, 256> advance{};
+  std::array<int, 256> advance{};
   int measured = 0;
   KerningFace() {
     advance.fill(7);
@@ -65,7 +65,8 @@ struct KerningFace {
     const std::string_view view(text);
     return km_util::WidestLineOf(
         view, [](char c) { return c == '\r' || c == '\n'; },
-        [this](char c) { return advance[static_cast<unsigned char>(c)]; }, atLeast,
+        [this](char c) { return advance[static_cast<unsigned char>(c)] * km_util::kSubpixels; },
+        atLeast,
         [&](std::size_t start, std::size_t length) { return Exact(view.substr(start, length)); });
   }
 };
