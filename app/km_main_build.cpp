@@ -266,25 +266,23 @@ void Tmainform::BuildDatePanel() {
   DateTimePicker1->setGeometry(32, 2, 81, 21);
   connect(DateTimePicker1, &QDateEdit::dateChanged, this,
           [this] { Run(&Tmainform::DateTimePicker1Change); });
-  btn_DateInsert = new QToolButton(DatePanel);
-  btn_DateInsert->setObjectName(QStringLiteral("btn_DateInsert"));
-  btn_DateInsert->setToolTip(QStringLiteral("הכנס תאריך למסמך"));
-  btn_DateInsert->setIcon(QIcon(QStringLiteral(":/icons/date_insert.svg")));
-  btn_DateInsert->setGeometry(120, 0, 25, 25);
-  btn_DateInsert->setAutoRaise(true);
-  btn_DateInsert->setFocusPolicy(Qt::NoFocus);
-  connect(btn_DateInsert, &QToolButton::clicked, this,
-          [this] { Run(&Tmainform::btn_DateInsertClick); });
-  btn_DateToday = new QToolButton(DatePanel);
-  btn_DateToday->setObjectName(QStringLiteral("btn_DateToday"));
-  btn_DateToday->setToolTip(QStringLiteral("היום"));
-  btn_DateToday->setIcon(QIcon(QStringLiteral(":/icons/date_today.svg")));
-  btn_DateToday->setGeometry(152, 0, 25, 25);
-  btn_DateToday->setAutoRaise(true);
-  btn_DateToday->setFocusPolicy(Qt::NoFocus);
+  auto button = [this](const char* name, const QString& hint, const char* picture, int x,
+                       void (Tmainform::*handler)()) {
+    auto* b = new QToolButton(DatePanel);
+    b->setObjectName(QLatin1String(name));
+    b->setToolTip(hint);
+    b->setIcon(QIcon(QLatin1String(picture)));
+    b->setGeometry(x, 0, 25, 25);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QToolButton::clicked, this, [this, handler] { Run(handler); });
+    return b;
+  };
+  btn_DateInsert = button("btn_DateInsert", QStringLiteral("הכנס תאריך למסמך"),
+                          ":/icons/date_insert.svg", 120, &Tmainform::btn_DateInsertClick);
+  btn_DateToday = button("btn_DateToday", QStringLiteral("היום"), ":/icons/date_today.svg", 152,
+                         &Tmainform::btn_DateTodayClick);
   btn_DateToday->setEnabled(false);
-  connect(btn_DateToday, &QToolButton::clicked, this,
-          [this] { Run(&Tmainform::btn_DateTodayClick); });
   DatePanel->hide();
 }
 
