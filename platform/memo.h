@@ -124,6 +124,8 @@ class Memo : public QPlainTextEdit {
 
  private:
   void CheckCapacity(qsizetype newLength) const;
+  // Bytes the display text takes in the document: a line break is CR LF.
+  static qsizetype HeldLength(const QString& text);
   // Bytes that typing or a paste may add in place of the selection.
   qsizetype Room() const;
   void ApplyTextOption();
