@@ -15,14 +15,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -34,6 +31,7 @@
 
 #include "app/km_main.h"
 #include "app/km_startup.h"
+#include "bench/bench_support.h"
 #include "platform/application.h"
 #include "platform/memo.h"
 #include "platform/textcodec.h"
@@ -48,10 +46,12 @@ constexpr int kRuns = 5;
 constexpr double kMaxAutoWidthRatio = 1.1;
 constexpr double kMaxSelectSeconds = 0.5;
 
-using Clock = std::chrono::steady_clock;
+using bench_support::Clock;
+using bench_support::NewShownForm;
+using bench_support::Settle;
 
 std::string g_path;
-std::map<std::string, std::vector<double>> g_seconds;
+bench_support::Timings g_seconds;
 
 // Lines of 55 to 80 bytes, Hebrew and English words, and one line in a thousand of 100: most
 // lines are wider than the editor, so every line's bound is a candidate for the widest.
@@ -76,32 +76,14 @@ std::string MakeDocument() {
   return text;
 }
 
-void Settle() { QCoreApplication::processEvents(); }
-
-std::unique_ptr<Tmainform> NewShownForm() {
-  auto form = std::make_unique<Tmainform>();
-  form->show();
-  CreateSecondaryWindows(form.get());
-  Settle();
-  return form;
-}
-
 // Until the editor has been painted again.
 void Shown(QPlainTextEdit& edit) {
   Settle();
   edit.viewport()->repaint();
 }
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 void Record(benchmark::State& state, const std::string& name, Clock::time_point start) {
-  const double s = std::chrono::duration<double>(Clock::now() - start).count();
-  state.SetIterationTime(s);
-  g_seconds[name].push_back(s);
+  g_seconds.Record(state, name, start);
 }
 
 void BenchOpen(benchmark::State& state, bool autoWidth) {
@@ -242,8 +224,8 @@ void StopXvfb() {
 }
 
 void PrintSummary(bool x11) {
-  const double plain = Median(g_seconds["open-plain"]);
-  const double autoWidth = Median(g_seconds["open-auto"]);
+  const double plain = g_seconds.Median("open-plain");
+  const double autoWidth = g_seconds.Median("open-auto");
   auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
   std::printf("\nDocument: %.1f MB, lines of 55 to 100 bytes, Windows-1255 Hebrew and English\n",
               kBytes / 1e6);
@@ -255,17 +237,17 @@ void PrintSummary(bool x11) {
     std::printf("      (b)/(a)                                   %8.2f   target <= %.1f  %s\n",
                 autoWidth / plain, kMaxAutoWidthRatio,
                 verdict(autoWidth / plain <= kMaxAutoWidthRatio));
-  const double adjust = Median(g_seconds["adjust-width"]);
+  const double adjust = g_seconds.Median("adjust-width");
   std::printf("  AdjustWidth alone, the text in the editor     %8.3f s   %.2f of (a)\n", adjust,
               plain > 0 ? adjust / plain : 0);
   for (const char* name : {"wrap-on", "wrap-off"}) {
-    const double s = Median(g_seconds[name]);
+    const double s = g_seconds.Median(name);
     std::printf("  F8 %-8s until painted                   %8.3f s   %.2f of (a)\n", name, s,
                 plain > 0 ? s / plain : 0);
   }
-  const double select = Median(g_seconds["select-all"]), copy = Median(g_seconds["copy"]);
-  const double bareSelect = Median(g_seconds["bare-select-all"]);
-  const double bareCopy = Median(g_seconds["bare-copy"]);
+  const double select = g_seconds.Median("select-all"), copy = g_seconds.Median("copy");
+  const double bareSelect = g_seconds.Median("bare-select-all");
+  const double bareCopy = g_seconds.Median("bare-copy");
   std::printf("  Ctrl+A select all                             %8.3f s   target <= %.1f s %s\n",
               select, kMaxSelectSeconds, verdict(select <= kMaxSelectSeconds));
   std::printf("  Ctrl+C copy                                   %8.3f s   target <= %.1f s %s\n",
@@ -285,34 +267,17 @@ int main(int argc, char** argv) {
   const bool x11 = StartXvfb();
   if (!x11) setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-  std::vector<char*> args(argv, argv + argc);
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave);
-  int benchArgc = static_cast<int>(args.size());
-  args.push_back(nullptr);
-  benchmark::Initialize(&benchArgc, args.data());
-  if (benchmark::ReportUnrecognizedArguments(benchArgc, args.data())) return 1;
+  if (!bench_support::InitialiseInterleaved(argc, argv)) return 1;
 
   const char* tmp = std::getenv("TMPDIR");
   std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_edit_XXXXXX";
   if (!mkdtemp(folder.data())) return 1;
   g_path = folder + "/document.txt";
+  if (!bench_support::WriteWhole(g_path, MakeDocument())) return 1;
   {
-    const std::string document = MakeDocument();
-    std::ofstream out(g_path, std::ios::binary);
-    out.write(document.data(), static_cast<std::streamsize>(document.size()));
-  }
-  {
-    QApplication app(argc, argv);
-    InitResources();
-    platform::SetUpApplication(app);
+    bench_support::Application app(argc, argv);
     auto run = [](const char* name, auto fn, auto... extra) {
-      benchmark::RegisterBenchmark(name, fn, extra...)
-          ->UseManualTime()
-          ->Iterations(1)
-          ->Repetitions(kRuns)
-          ->ReportAggregatesOnly(true)
-          ->Unit(benchmark::kMillisecond);
+      bench_support::Repeated(benchmark::RegisterBenchmark(name, fn, extra...), kRuns);
     };
     run("Open/AutoWidthOff/50MB", BenchOpen, false);
     run("Open/AutoWidthOn/50MB", BenchOpen, true);
