@@ -8,10 +8,15 @@ PACKAGES := cmake g++ make pkg-config clang-format \
 	dbus-daemon dbus-bin \
 	culmus fonts-dejavu-core
 
+# Only for `make test-windows`: the Windows cross-compiler and wine, a large download that
+# building and running the editor do not need.
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine wine64 locales
+
 BUILD   ?= build
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS    ?=
 PREFIX  ?= /usr/local
+BUILD_WIN ?= build-win
 
 .PHONY: all deps configure build run test format format-check bench install clean
 
@@ -31,6 +36,12 @@ deps:
 	    echo "Missing packages. Run:"; echo "  sudo apt-get install$$missing"; exit 1; \
 	  fi; \
 	fi
+
+.PHONY: deps-windows test-windows
+
+# The same installation over the Windows list.
+deps-windows: deps
+	@$(MAKE) --no-print-directory deps PACKAGES='$(WINDOWS_PACKAGES)'
 
 configure: deps
 	cmake -S . -B $(BUILD) -DKULMO_TESTS=ON -DKULMO_BENCH=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX)
@@ -53,6 +64,22 @@ format-check: deps
 test: build format-check
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# The standard-library units and their tests built for Windows and run under wine (headless, in
+# a prefix of its own inside $(BUILD_WIN)), with the ANSI code page 1252 and then 1255; then the
+# Qt-side sources compiled for Windows with -fsyntax-only. The Hebrew run needs a real
+# he_IL.UTF-8 locale, made there with localedef: without it wine still reports code page 1255
+# but cannot create a file with a Hebrew name.
+test-windows: deps-windows
+	cmake -S . -B $(BUILD_WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DKULMO_PURE_ONLY=ON -DKULMO_TESTS=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+	cmake --build $(BUILD_WIN) -j $(JOBS)
+	@[ -d $(BUILD_WIN)/locale/he_IL.UTF-8 ] || { mkdir -p $(BUILD_WIN)/locale && \
+	  localedef -i he_IL -f UTF-8 $(BUILD_WIN)/locale/he_IL.UTF-8; }
+	cd $(BUILD_WIN) && LC_ALL=C.UTF-8 KULMO_ACP=1252 ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_WIN) && LOCPATH=$(abspath $(BUILD_WIN))/locale LC_ALL=he_IL.UTF-8 KULMO_ACP=1255 \
+	  ctest --output-on-failure -j $(JOBS)
+	bash tests/windows/qt_syntax_check.sh $(BUILD_WIN)
+
 bench: build
 	bash $(BUILD)/bench/run.sh
 
@@ -60,4 +87,4 @@ install: build
 	cmake --install $(BUILD)
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD_WIN)
