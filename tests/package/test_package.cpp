@@ -61,7 +61,8 @@ std::string ChangelogDate() {
       {"Jul", "07"}, {"Aug", "08"}, {"Sep", "09"}, {"Oct", "10"}, {"Nov", "11"}, {"Dec", "12"}};
   const std::string text = Slurp("debian/changelog");
   std::smatch m;
-  if (!std::regex_search(text, m, std::regex(R"re(\n -- [^\n]*>  \w{3}, (\d{1,2}) (\w{3}) (\d{4}) )re")))
+  if (!std::regex_search(text, m,
+                         std::regex(R"re(\n -- [^\n]*>  \w{3}, (\d{1,2}) (\w{3}) (\d{4}) )re")))
     return "<none>";
   const auto month = kMonths.find(m[2].str());
   if (month == kMonths.end()) return "<bad month " + m[2].str() + ">";
@@ -146,8 +147,10 @@ TEST(Packages, ControlBuildsWithTheMakefilesList) {
   const std::set<std::string> inControl(control.begin(), control.end());
   EXPECT_EQ(inMake.size(), make.size()) << "a package is named twice in the Makefile";
   EXPECT_EQ(inControl.size(), control.size()) << "a package is named twice in debian/control";
-  for (const std::string& p : inMake) EXPECT_TRUE(inControl.count(p)) << p << " is not in debian/control";
-  for (const std::string& p : inControl) EXPECT_TRUE(inMake.count(p)) << p << " is not in the Makefile";
+  for (const std::string& p : inMake)
+    EXPECT_TRUE(inControl.count(p)) << p << " is not in debian/control";
+  for (const std::string& p : inControl)
+    EXPECT_TRUE(inMake.count(p)) << p << " is not in the Makefile";
 }
 
 }  // namespace
