@@ -6,7 +6,8 @@ PACKAGES := cmake g++ make pkg-config clang-format \
 	googletest libgtest-dev libgmock-dev libbenchmark-dev \
 	xvfb xauth xdotool x11-xkb-utils x11-apps x11-utils openbox poppler-utils imagemagick python3 \
 	dbus-daemon dbus-bin \
-	culmus fonts-dejavu-core
+	culmus fonts-dejavu-core \
+	librsvg2-bin debhelper dpkg-dev devscripts lintian appstream desktop-file-utils man-db groff-base
 
 # Only for `make test-windows`: the Windows cross-compiler and wine, a large download that
 # building and running the editor do not need.
@@ -17,8 +18,11 @@ JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS    ?=
 PREFIX  ?= /usr/local
 BUILD_WIN ?= build-win
+DESTDIR ?=
+DIST    ?= dist
 
-.PHONY: all deps configure build run test format format-check bench install clean
+.PHONY: all deps configure build run test format format-check bench install uninstall deb \
+	print-packages clean
 
 all: build
 
@@ -83,8 +87,40 @@ test-windows: deps-windows
 bench: build
 	bash $(BUILD)/bench/run.sh
 
+# Stripped, under PREFIX, staged below DESTDIR when it is set. CMake lists the files in
+# $(BUILD)/install_manifest.txt without DESTDIR; $(BUILD)/installed_files.txt keeps them as they
+# were written, for `make uninstall`.
 install: build
-	cmake --install $(BUILD)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+	@sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt >$(BUILD)/installed_files.txt
+
+# Removes the files of the last `make install`; the folders stay.
+uninstall:
+	@[ -f $(BUILD)/installed_files.txt ] || { echo "Nothing installed from $(BUILD)"; exit 1; }
+	@while IFS= read -r file || [ -n "$$file" ]; do \
+	  if [ -e "$$file" ] || [ -L "$$file" ]; then echo "Removing $$file"; rm -f -- "$$file"; fi; \
+	done <$(BUILD)/installed_files.txt
+	@rm -f $(BUILD)/installed_files.txt
+
+# The Debian package, built by dpkg-buildpackage in a copy of the tracked sources under $(BUILD)
+# (it writes beside the folder it builds), then checked by lintian and copied to $(DIST).
+DEB_STAGE = $(BUILD)/deb
+deb: deps
+	@rm -rf $(DEB_STAGE) && mkdir -p $(DEB_STAGE)/kulmo $(DIST)
+	@if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then \
+	  git ls-files -z --cached --others --exclude-standard | \
+	    tar --null --files-from=- --ignore-failed-read -cf - | tar -xf - -C $(DEB_STAGE)/kulmo; \
+	else \
+	  tar --exclude=./$(BUILD) --exclude=./$(DIST) -cf - . | tar -xf - -C $(DEB_STAGE)/kulmo; \
+	fi
+	cd $(DEB_STAGE)/kulmo && dpkg-buildpackage -us -uc -b
+	lintian --fail-on error --display-info $(DEB_STAGE)/kulmo_*.changes
+	cp $(DEB_STAGE)/*.deb $(DIST)/
+	@ls -l $(DIST)/*.deb
+
+# The package list, for the check that debian/control builds with the same one.
+print-packages:
+	@echo $(PACKAGES)
 
 clean:
 	rm -rf $(BUILD) $(BUILD_WIN)

@@ -84,7 +84,7 @@ QString Tmainform::IniNameForExecutable() {
   return beside;
 #else
   const std::string chosen = platform::ChooseIniPath(
-      Bytes(beside), QFileInfo::exists(beside), QFileInfo(exe.absolutePath()).isWritable(),
+      Bytes(beside), QFileInfo::exists(beside),
       qEnvironmentVariable("XDG_CONFIG_HOME").toStdString(), Bytes(QDir::homePath()));
   return Text(chosen);
 #endif

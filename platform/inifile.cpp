@@ -249,9 +249,9 @@ std::int32_t ParseInteger(const std::string& raw, std::int32_t def) {
   return negative ? std::int32_t(0 - std::int64_t(n)) : std::int32_t(n);
 }
 
-std::string ChooseIniPath(const std::string& exeIni, bool exeIniExists, bool exeFolderWritable,
+std::string ChooseIniPath(const std::string& exeIni, bool exeIniExists,
                           const std::string& xdgConfigHome, const std::string& home) {
-  if (exeIniExists || exeFolderWritable) return exeIni;
+  if (exeIniExists) return exeIni;
   const fs::path base = !xdgConfigHome.empty() && fs::path(xdgConfigHome).is_absolute()
                             ? fs::path(xdgConfigHome)
                             : fs::path(home) / ".config";

@@ -49,9 +49,10 @@ std::string SetKeyInText(const std::string& text, const std::string& section,
                          const std::string& key, const std::string& value);
 
 // Where the settings file lives: `exeIni` (the executable's path with ".INI") when that file
-// exists or the executable's folder is writable; otherwise kulmo.INI in `xdgConfigHome`/kulmo
-// (an absolute $XDG_CONFIG_HOME), else in `home`/.config/kulmo.
-std::string ChooseIniPath(const std::string& exeIni, bool exeIniExists, bool exeFolderWritable,
+// already exists (a portable copy); otherwise kulmo.INI in `xdgConfigHome`/kulmo (an absolute
+// $XDG_CONFIG_HOME), else in `home`/.config/kulmo. A writable program folder does not take a
+// new file: an installed program never writes beside itself.
+std::string ChooseIniPath(const std::string& exeIni, bool exeIniExists,
                           const std::string& xdgConfigHome, const std::string& home);
 
 }  // namespace platform

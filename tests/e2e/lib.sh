@@ -69,7 +69,8 @@ export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 
-# The program keeps its settings beside its executable: run a private copy.
+# A settings file beside the executable is used when it exists (the portable copy that some
+# tests write): run a private copy, so that such a file is the test's own.
 E2E_KULMO="$E2E_DIR/bin/kulmo"
 ln "$E2E_PROGRAM" "$E2E_KULMO" 2>/dev/null || cp "$E2E_PROGRAM" "$E2E_KULMO"
 

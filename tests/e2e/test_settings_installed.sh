@@ -1,18 +1,12 @@
-# An installed program, whose folder it may not write, keeps its settings in the user's
-# configuration folder: a settings file there places the window, and Ctrl+Q with saving on exit
-# set writes it back there, nothing beside the program.
+# A program with no settings file beside it keeps its settings in the user's configuration
+# folder, even when it may write its own folder (a PREFIX=~/.local install, or root): a settings
+# file there places the window, and Ctrl+Q with saving on exit set writes it back there, nothing
+# beside the program.
 source "$(dirname "$0")/lib.sh" "$@"
 command -v xwininfo >/dev/null || e2e_fail "xwininfo is not installed"
 
 bin=$(dirname "$E2E_KULMO")
-chmod 555 "$bin"
-if [ "$(id -u)" = 0 ]; then
-  # Root writes any folder that is not immutable.
-  chattr +i "$bin" 2>/dev/null || { echo "SKIP: cannot make $bin unwritable for root"; exit 0; }
-  trap 'status=$?; chattr -i "$bin"; chmod 755 "$bin"; (exit $status); e2e_cleanup' EXIT
-else
-  trap 'status=$?; chmod 755 "$bin"; (exit $status); e2e_cleanup' EXIT
-fi
+[ -w "$bin" ] || e2e_fail "$bin should be writable for this test"
 
 ini="$XDG_CONFIG_HOME/kulmo/kulmo.INI"
 mkdir -p "$(dirname "$ini")"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include "app/km_startup.h"
 #include "platform/application.h"
@@ -20,6 +21,11 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // A window without a settings file beside its program reads and writes the user's own one:
+  // give the run a configuration folder of its own.
+  const QTemporaryDir config;
+  if (!config.isValid()) return 1;
+  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   g_previous = qInstallMessageHandler(QuietHandler);
   QApplication app(argc, argv);
   InitResources();

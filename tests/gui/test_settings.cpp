@@ -3,11 +3,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPalette>
 
 #include "app/km_main.h"
 #include "platform/memo.h"
+#include "platform/shell.h"
 #include "print/km_print.h"
 #include "tests/gui/fixture.h"
 #include "tests/support/unwritable.h"
@@ -38,6 +40,23 @@ class Settings : public MainForm {
   }
   QString ini;
 };
+
+// The test program's own folder (the build's) is writable and has no settings file: saving goes to
+// the user's configuration folder, which the run's main() points at a folder of its own.
+TEST_F(MainForm, SavedInTheUsersFolderWhenNoneIsBesideTheProgram) {
+  const QFileInfo exe(platform::ExecutablePath());
+  const QString beside = exe.absolutePath() + u'/' + exe.completeBaseName() + ".INI";
+  ASSERT_FALSE(QFileInfo::exists(beside));
+  ASSERT_TRUE(QFileInfo(exe.absolutePath()).isWritable());
+  const QString users = qEnvironmentVariable("XDG_CONFIG_HOME") + "/kulmo/kulmo.INI";
+  QFile::remove(users);
+
+  ASSERT_TRUE(Trigger(form->mnu_optSaveNow));
+  EXPECT_TRUE(ReadBytes(users).startsWith("[KULMO]\r\nViewFullScreen=0\r\n"))
+      << users.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(beside));
+  EXPECT_TRUE(dialogs.shown.isEmpty());
+}
 
 TEST_F(Settings, FirstSaveWritesEveryKeyInOrder) {
   const QString doc = Doc(QStringLiteral("a.txt"));

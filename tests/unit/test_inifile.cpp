@@ -106,21 +106,21 @@ TEST(IniText, IntegerForms) {
 }
 
 TEST(IniText, SettingsPathChoice) {
+  // A file beside the program is used only when it is already there; a new one goes to the
+  // user's configuration folder, however writable the program's folder is.
   struct Case {
-    bool exists, writable;
+    bool exists;
     std::string xdg, expected;
   };
   const Case cases[] = {
-      {true, false, "/x", "/opt/k/kulmo.INI"},
-      {false, true, "/x", "/opt/k/kulmo.INI"},
-      {false, false, "/x", "/x/kulmo/kulmo.INI"},
-      {false, false, "", "/home/u/.config/kulmo/kulmo.INI"},
-      {false, false, "relative", "/home/u/.config/kulmo/kulmo.INI"},
+      {true, "/x", "/opt/k/kulmo.INI"},
+      {false, "/x", "/x/kulmo/kulmo.INI"},
+      {false, "", "/home/u/.config/kulmo/kulmo.INI"},
+      {false, "relative", "/home/u/.config/kulmo/kulmo.INI"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(platform::ChooseIniPath("/opt/k/kulmo.INI", c.exists, c.writable, c.xdg, "/home/u"),
-              c.expected)
-        << c.xdg;
+    EXPECT_EQ(platform::ChooseIniPath("/opt/k/kulmo.INI", c.exists, c.xdg, "/home/u"), c.expected)
+        << c.exists << ' ' << c.xdg;
 }
 
 TEST_F(IniFileTest, ReadsValues) {
