@@ -155,6 +155,32 @@ e2e_focus() {
     e2e_fail "window ${1:-$E2E_WIN} did not take the input focus within ${E2E_TIMEOUT} s"
 }
 
+# "X Y W H" of the window's outer frame: the client's place and size widened by the frame
+# extents that a window manager announces.
+e2e_outer_geometry() {
+  local info x y w h l=0 r=0 t=0 b=0 extents
+  info=$(xwininfo -id "${1:-$E2E_WIN}")
+  x=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+  w=$(awk '/^ *Width:/ { print $2 }' <<<"$info")
+  h=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
+  extents=$(xprop -id "${1:-$E2E_WIN}" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
+  [ -n "$extents" ] && read -r l r t b <<<"$extents"
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# Starts openbox as the window manager and waits until it manages the screen. It ends with the
+# X server.
+e2e_start_openbox() {
+  local tool
+  for tool in openbox xprop xwininfo; do
+    command -v "$tool" >/dev/null || e2e_fail "$tool is not installed"
+  done
+  openbox --sm-disable >"$E2E_DIR/wm.log" 2>&1 &
+  timeout "$E2E_TIMEOUT" bash -c 'until xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window; do sleep 0.1; done' ||
+    e2e_fail "openbox did not start within ${E2E_TIMEOUT} s"
+}
+
 # Key chords as xdotool names them (ctrl+s), to the focused window.
 e2e_key() {
   xdotool key --delay 50 "$@"
