@@ -19,7 +19,7 @@ using gui_test::PrintTo;
 
 // What the window shows.
 struct Seen {
-  Flush text;        // the edge the document is drawn against
+  Flush text;         // the edge the document is drawn against
   bool severalLines;  // the document is drawn on more than one line
   bool toolbar;       // the toolbar is shown
   bool raised;        // its command buttons are drawn raised
@@ -34,8 +34,9 @@ void PrintTo(const Seen& s, std::ostream* os) {
 }
 
 // Capitals only: nothing reaches below the line, so each drawn line is a band of its own.
-const char kLong[] = "MANY WORDS ON ONE LINE, WIDER THAN THE WINDOW. MANY WORDS ON ONE LINE, WIDER "
-                     "THAN THE WINDOW. MANY WORDS ON ONE LINE, WIDER THAN THE WINDOW.";
+const char kLong[] =
+    "MANY WORDS ON ONE LINE, WIDER THAN THE WINDOW. MANY WORDS ON ONE LINE, WIDER "
+    "THAN THE WINDOW. MANY WORDS ON ONE LINE, WIDER THAN THE WINDOW.";
 
 struct CommandLineCase {
   const char* what;
@@ -80,18 +81,30 @@ const char kHebrew[] = "{F9}{EC}{E5}{ED}␣{F2}{E5}{EC}{ED}";
 INSTANTIATE_TEST_SUITE_P(
     Options, CommandLine,
     ::testing::Values(
-        CommandLineCase{"E_with_a_Hebrew_file", {"/E"}, kHebrew, false,
-                        {Flush::Left, false, true, false}},
-        CommandLineCase{"H_with_an_English_file", {"/h"}, "Hello world", false,
+        CommandLineCase{
+            "E_with_a_Hebrew_file", {"/E"}, kHebrew, false, {Flush::Left, false, true, false}},
+        CommandLineCase{"H_with_an_English_file",
+                        {"/h"},
+                        "Hello world",
+                        false,
                         {Flush::Right, false, true, false}},
-        CommandLineCase{"W_with_wrap_on_in_the_settings", {"/W"}, kLong, true,
+        CommandLineCase{"W_with_wrap_on_in_the_settings",
+                        {"/W"},
+                        kLong,
+                        true,
                         {Flush::None, false, true, false}},
-        CommandLineCase{"W_with_wrap_off_in_the_settings", {"/w"}, kLong, false,
+        CommandLineCase{"W_with_wrap_off_in_the_settings",
+                        {"/w"},
+                        kLong,
+                        false,
                         {Flush::None, true, true, false}},
-        CommandLineCase{"T_minus_hides_the_toolbar", {"/T-"}, "Hello", false,
+        CommandLineCase{"T_minus_hides_the_toolbar",
+                        {"/T-"},
+                        "Hello",
+                        false,
                         {Flush::Left, false, false, false}},
-        CommandLineCase{"TB_raises_the_buttons", {"/tb"}, "Hello", false,
-                        {Flush::Left, false, true, true}}),
+        CommandLineCase{
+            "TB_raises_the_buttons", {"/tb"}, "Hello", false, {Flush::Left, false, true, true}}),
     RowName());
 
 }  // namespace
