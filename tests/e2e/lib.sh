@@ -60,10 +60,14 @@ e2e_fail() {
 # ---------------------------------------------------------------------------------------------
 # Environment
 
-mkdir -p "$E2E_DIR/home/.config" "$E2E_DIR/runtime" "$E2E_DIR/bin" "$E2E_DIR/work"
+mkdir -p "$E2E_DIR/home/.config" "$E2E_DIR/home/.local/state" "$E2E_DIR/home/.local/share" \
+  "$E2E_DIR/home/.cache" "$E2E_DIR/runtime" "$E2E_DIR/bin" "$E2E_DIR/work"
 chmod 700 "$E2E_DIR/runtime"
 export HOME="$E2E_DIR/home"
 export XDG_CONFIG_HOME="$E2E_DIR/home/.config"
+export XDG_STATE_HOME="$E2E_DIR/home/.local/state"
+export XDG_DATA_HOME="$E2E_DIR/home/.local/share"
+export XDG_CACHE_HOME="$E2E_DIR/home/.cache"
 export XDG_RUNTIME_DIR="$E2E_DIR/runtime"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER

@@ -1,10 +1,12 @@
-// Widget tests: one QApplication on the offscreen platform for the whole run.
+// Widget tests: one QApplication on the offscreen platform for the whole run, in a home of its
+// own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 #include "app/km_startup.h"
 #include "platform/application.h"
+#include "tests/support/private_home.h"
 
 namespace {
 
@@ -19,6 +21,7 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 }  // namespace
 
 int main(int argc, char** argv) {
+  const testing_support::PrivateHome home;  // outlives the application
   qputenv("QT_QPA_PLATFORM", "offscreen");
   g_previous = qInstallMessageHandler(QuietHandler);
   QApplication app(argc, argv);

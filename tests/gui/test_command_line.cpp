@@ -35,8 +35,8 @@ void PrintTo(const Seen& s, std::ostream* os) {
 
 // Capitals only: nothing reaches below the line, so each drawn line is a band of its own.
 const char kLong[] =
-    "MANY WORDS ON ONE LINE, WIDER THAN THE WINDOW. MANY WORDS ON ONE LINE, WIDER "
-    "THAN THE WINDOW. MANY WORDS ON ONE LINE, WIDER THAN THE WINDOW.";
+    "MANY WORDS ON ONE LINE WIDER THAN THE WINDOW. MANY WORDS ON ONE LINE WIDER "
+    "THAN THE WINDOW. MANY WORDS ON ONE LINE WIDER THAN THE WINDOW.";
 
 struct CommandLineCase {
   const char* what;
