@@ -41,7 +41,7 @@ build: configure
 # The program alone: the tests and the benchmarks are built by `make test` and `make bench`.
 run: configure
 	cmake --build $(BUILD) -j $(JOBS) --target kulmo
-	./$(BUILD)/app/kulmo $(ARGS)
+	$(BUILD)/app/kulmo $(ARGS)
 
 # C++ sources under version control; outside a git checkout, every one below this folder.
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path ./$(BUILD) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)

@@ -173,15 +173,15 @@ e2e_outer_geometry() {
   echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
-# Starts openbox as the window manager and waits until it manages the screen. It ends with the
-# X server.
+# Starts openbox as the window manager and waits until it has finished starting (it announces
+# itself on the screen before it takes the first windows). It ends with the X server.
 e2e_start_openbox() {
-  local tool
+  local tool ready="$E2E_DIR/wm.ready"
   for tool in openbox xprop xwininfo; do
     command -v "$tool" >/dev/null || e2e_fail "$tool is not installed"
   done
-  openbox --sm-disable >"$E2E_DIR/wm.log" 2>&1 &
-  timeout "$E2E_TIMEOUT" bash -c 'until xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window; do sleep 0.1; done' ||
+  openbox --sm-disable --startup "touch $ready" >"$E2E_DIR/wm.log" 2>&1 &
+  timeout "$E2E_TIMEOUT" bash -c "until [ -e '$ready' ]; do sleep 0.1; done" ||
     e2e_fail "openbox did not start within ${E2E_TIMEOUT} s"
 }
 

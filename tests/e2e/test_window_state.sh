@@ -6,44 +6,50 @@ e2e_start_openbox
 
 read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 
-# Waits for the program's main window, shown or not, and sets E2E_WIN to it. xdotool matches
-# names without regard to case, and the program's hidden leader window is named "kulmo".
-find_window() {
-  local waited=0 id
-  while :; do
-    for id in $(xdotool search --name '^Kulmo$' 2>/dev/null); do
-      if [ "$(e2e_window_name "$id")" = Kulmo ]; then
-        E2E_WIN=$id
-        return 0
-      fi
-    done
-    [ "$waited" -lt $((E2E_TIMEOUT * 10)) ] ||
-      e2e_fail "no window titled Kulmo within ${E2E_TIMEOUT} s"
+# Runs the command until it succeeds; false when E2E_TIMEOUT seconds pass first.
+within_timeout() {
+  local waited=0
+  until "$@"; do
+    [ "$waited" -lt $((E2E_TIMEOUT * 10)) ] || return 1
     sleep 0.1
     waited=$((waited + 1))
   done
 }
 
-# The state the window manager gives the window: Normal, Iconic, or nothing before it manages it.
-wm_state() {
-  xprop -id "$E2E_WIN" WM_STATE 2>/dev/null | sed -n 's/^[[:space:]]*window state: //p'
+# The windows titled exactly Kulmo, shown or not (xdotool matches names without regard to case,
+# and the program's hidden leader window is named "kulmo").
+kulmo_windows() {
+  local id
+  for id in $(xdotool search --name '^Kulmo$' 2>/dev/null); do
+    [ "$(e2e_window_name "$id")" != Kulmo ] || echo "$id"
+  done
 }
 
-# What the screen shows of the window: "not managed", "iconified", "fills the screen" or
-# "W x H" (its outer size).
+# The state the window manager gives a window: Normal, Iconic, or nothing before it manages it.
+wm_state() {
+  xprop -id "${1:-$E2E_WIN}" WM_STATE 2>/dev/null | sed -n 's/^[[:space:]]*window state: //p'
+}
+
+# Sets E2E_WIN to the program's main window once the window manager manages it.
+main_window() {
+  local id
+  for id in $(kulmo_windows); do
+    if [ -n "$(wm_state "$id")" ]; then
+      E2E_WIN=$id
+      return 0
+    fi
+  done
+  return 1
+}
+
+# What the screen shows of the window: "iconified", "fills the screen" or "W x H" (its outer
+# size).
 seen() {
   local x y w h
-  case "$(wm_state)" in
-    Iconic)
-      echo iconified
-      return
-      ;;
-    Normal) ;;
-    *)
-      echo "not managed"
-      return
-      ;;
-  esac
+  if [ "$(wm_state)" = Iconic ]; then
+    echo iconified
+    return
+  fi
   read -r x y w h < <(e2e_outer_geometry)
   if [ "$x $y $w $h" = "0 0 $screen_w $screen_h" ]; then
     echo "fills the screen"
@@ -52,21 +58,19 @@ seen() {
   fi
 }
 
+# True when what the window shows (then in SEEN) matches the pattern.
+seen_as() {
+  SEEN=$(seen)
+  # shellcheck disable=SC2053  # the pattern is a glob
+  [[ $SEEN == $1 ]]
+}
+
 # Waits until the window shows what the pattern matches.
 expect_seen() {
-  local label=$1 pattern=$2 now waited=0
-  while :; do
-    now=$(seen)
-    # shellcheck disable=SC2053  # the pattern is a glob
-    if [[ $now == $pattern ]]; then
-      echo "seen: $label: $now"
-      return 0
-    fi
-    [ "$waited" -lt $((E2E_TIMEOUT * 10)) ] ||
-      e2e_fail "$label: the window is seen as \"$now\", expected \"$pattern\""
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  local label=$1 pattern=$2
+  within_timeout seen_as "$pattern" ||
+    e2e_fail "$label: the window is seen as \"$SEEN\", expected \"$pattern\""
+  echo "seen: $label: $SEEN"
 }
 
 # The window is shown again as a person does it from the task bar.
@@ -87,7 +91,9 @@ run_case() {
   shift 2
   label=${*:-no option}
   e2e_start "$@"
-  find_window
+  within_timeout main_window ||
+    e2e_fail "$label: no window titled Kulmo that the window manager manages within" \
+      "${E2E_TIMEOUT} s; windows titled Kulmo: $(kulmo_windows | tr '\n' ' ')"
   expect_seen "$label" "$expected"
   if [ "$expected" = iconified ]; then
     restore
