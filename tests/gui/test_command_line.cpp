@@ -78,33 +78,15 @@ TEST_P(CommandLine, TheWindowShowsWhatTheArgumentsAsk) {
 // שלום עולם
 const char kHebrew[] = "{F9}{EC}{E5}{ED}␣{F2}{E5}{EC}{ED}";
 
-INSTANTIATE_TEST_SUITE_P(
-    Options, CommandLine,
-    ::testing::Values(
-        CommandLineCase{
-            "E_with_a_Hebrew_file", {"/E"}, kHebrew, false, {Flush::Left, false, true, false}},
-        CommandLineCase{"H_with_an_English_file",
-                        {"/h"},
-                        "Hello world",
-                        false,
-                        {Flush::Right, false, true, false}},
-        CommandLineCase{"W_with_wrap_on_in_the_settings",
-                        {"/W"},
-                        kLong,
-                        true,
-                        {Flush::None, false, true, false}},
-        CommandLineCase{"W_with_wrap_off_in_the_settings",
-                        {"/w"},
-                        kLong,
-                        false,
-                        {Flush::None, true, true, false}},
-        CommandLineCase{"T_minus_hides_the_toolbar",
-                        {"/T-"},
-                        "Hello",
-                        false,
-                        {Flush::Left, false, false, false}},
-        CommandLineCase{
-            "TB_raises_the_buttons", {"/tb"}, "Hello", false, {Flush::Left, false, true, true}}),
-    RowName());
+const CommandLineCase kCases[] = {
+    {"E_with_a_Hebrew_file", {"/E"}, kHebrew, false, {Flush::Left, false, true, false}},
+    {"H_with_an_English_file", {"/h"}, "Hello world", false, {Flush::Right, false, true, false}},
+    {"W_with_wrap_on_in_the_settings", {"/W"}, kLong, true, {Flush::None, false, true, false}},
+    {"W_with_wrap_off_in_the_settings", {"/w"}, kLong, false, {Flush::None, true, true, false}},
+    {"T_minus_hides_the_toolbar", {"/T-"}, "Hello", false, {Flush::Left, false, false, false}},
+    {"TB_raises_the_buttons", {"/tb"}, "Hello", false, {Flush::Left, false, true, true}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Options, CommandLine, ::testing::ValuesIn(kCases), RowName());
 
 }  // namespace
