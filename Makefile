@@ -53,8 +53,10 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	./$(BUILD)/app/kulmo $(ARGS)
+# The program alone: the tests and the benchmarks are built by `make test` and `make bench`.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kulmo
+	$(BUILD)/app/kulmo $(ARGS)
 
 # C++ sources under version control; outside a git checkout, every one below this folder.
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find . -path ./$(BUILD) -prune -o \( -name '*.cpp' -o -name '*.h' \) -print)
@@ -65,8 +67,21 @@ format: deps
 format-check: deps
 	@clang-format --dry-run -Werror $(SOURCES)
 
+# Every test keeps a home of its own. The run starts with HOME and the XDG folders in an empty
+# folder that stands for the user's, and fails when anything was written there.
 test: build format-check
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@home=$$(mktemp -d "$${TMPDIR:-/tmp}/kulmo-user-home.XXXXXX") || exit 1; \
+	status=0; \
+	( cd $(BUILD) && env HOME="$$home" XDG_CONFIG_HOME="$$home/.config" \
+	  XDG_STATE_HOME="$$home/.local/state" XDG_DATA_HOME="$$home/.local/share" \
+	  XDG_CACHE_HOME="$$home/.cache" XDG_RUNTIME_DIR="$$home/runtime" \
+	  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) ) || status=$$?; \
+	left=$$(find "$$home" -mindepth 1 -print); \
+	rm -rf "$$home"; \
+	if [ -n "$$left" ]; then \
+	  echo "The tests wrote into the home they were started with:"; echo "$$left"; exit 1; \
+	fi; \
+	exit $$status
 
 # The standard-library units and their tests built for Windows and run under wine (headless, in
 # a prefix of its own inside $(BUILD_WIN)), with the ANSI code page 1252 and then 1255; then the
@@ -84,7 +99,8 @@ test-windows: deps-windows
 	  ctest --output-on-failure -j $(JOBS)
 	bash tests/windows/qt_syntax_check.sh $(BUILD_WIN)
 
-bench: build
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	bash $(BUILD)/bench/run.sh
 
 # Stripped, under PREFIX, staged below DESTDIR when it is set. CMake lists the files in

@@ -69,6 +69,11 @@ void Write(const std::string& path, std::string_view bytes) {
 
 #else
 
+SystemCalls& Calls() {
+  static SystemCalls calls{::fsync, ::renameat};
+  return calls;
+}
+
 namespace {
 
 // The refused replace: the caller writes in place instead.
@@ -111,7 +116,7 @@ int WriteAll(int fd, const char* data, size_t size, off_t offset) {
 }
 
 int Sync(int fd) {
-  while (::fsync(fd) != 0) {
+  while (Calls().fsync(fd) != 0) {
     if (errno != EINTR) return errno;
   }
   return 0;
@@ -248,7 +253,7 @@ int Replace(const std::string& target, const struct stat* old, std::string_view 
     if (const int e = NameTemporary(folder.get(), file.get(), name)) return fail(e);
   }
   if (const int e = file.Close()) return fail(e);
-  if (::renameat(folder.get(), name.c_str(), folder.get(), NameOf(target).c_str()) != 0) {
+  if (Calls().renameat(folder.get(), name.c_str(), folder.get(), NameOf(target).c_str()) != 0) {
     const int e = errno;
     return fail(old && (e == EPERM || e == EACCES) ? kRefused : e);
   }

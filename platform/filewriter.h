@@ -40,4 +40,14 @@ Stamp StampOf(const std::string& path);
 // WriteError, with the old file whole, when any step fails.
 void Write(const std::string& path, std::string_view bytes);
 
+#ifndef _WIN32
+// The calls that put the new bytes and the new name on the device, made through this table so
+// that a test can watch their order. They default to the system's own.
+struct SystemCalls {
+  int (*fsync)(int fd);
+  int (*renameat)(int fromFolder, const char* from, int toFolder, const char* to);
+};
+SystemCalls& Calls();
+#endif
+
 }  // namespace filewriter

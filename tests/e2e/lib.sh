@@ -60,10 +60,14 @@ e2e_fail() {
 # ---------------------------------------------------------------------------------------------
 # Environment
 
-mkdir -p "$E2E_DIR/home/.config" "$E2E_DIR/runtime" "$E2E_DIR/bin" "$E2E_DIR/work"
+mkdir -p "$E2E_DIR/home/.config" "$E2E_DIR/home/.local/state" "$E2E_DIR/home/.local/share" \
+  "$E2E_DIR/home/.cache" "$E2E_DIR/runtime" "$E2E_DIR/bin" "$E2E_DIR/work"
 chmod 700 "$E2E_DIR/runtime"
 export HOME="$E2E_DIR/home"
 export XDG_CONFIG_HOME="$E2E_DIR/home/.config"
+export XDG_STATE_HOME="$E2E_DIR/home/.local/state"
+export XDG_DATA_HOME="$E2E_DIR/home/.local/share"
+export XDG_CACHE_HOME="$E2E_DIR/home/.cache"
 export XDG_RUNTIME_DIR="$E2E_DIR/runtime"
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
@@ -154,6 +158,32 @@ e2e_window_name() {
 e2e_focus() {
   timeout "$E2E_TIMEOUT" xdotool windowfocus --sync "${1:-$E2E_WIN}" ||
     e2e_fail "window ${1:-$E2E_WIN} did not take the input focus within ${E2E_TIMEOUT} s"
+}
+
+# "X Y W H" of the window's outer frame: the client's place and size widened by the frame
+# extents that a window manager announces.
+e2e_outer_geometry() {
+  local info x y w h l=0 r=0 t=0 b=0 extents
+  info=$(xwininfo -id "${1:-$E2E_WIN}")
+  x=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+  w=$(awk '/^ *Width:/ { print $2 }' <<<"$info")
+  h=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
+  extents=$(xprop -id "${1:-$E2E_WIN}" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ,)
+  [ -n "$extents" ] && read -r l r t b <<<"$extents"
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# Starts openbox as the window manager and waits until it has finished starting (it announces
+# itself on the screen before it takes the first windows). It ends with the X server.
+e2e_start_openbox() {
+  local tool ready="$E2E_DIR/wm.ready"
+  for tool in openbox xprop xwininfo; do
+    command -v "$tool" >/dev/null || e2e_fail "$tool is not installed"
+  done
+  openbox --sm-disable --startup "touch $ready" >"$E2E_DIR/wm.log" 2>&1 &
+  timeout "$E2E_TIMEOUT" bash -c "until [ -e '$ready' ]; do sleep 0.1; done" ||
+    e2e_fail "openbox did not start within ${E2E_TIMEOUT} s"
 }
 
 # Key chords as xdotool names them (ctrl+s), to the focused window.

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -35,6 +36,62 @@ inline void WriteBytes(const QString& path, const QByteArray& bytes) {
 inline QByteArray ReadBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// The editor's text area as drawn, without the caret: the one place that takes its picture.
+inline QImage DrawnText(platform::Memo* memo) {
+  const int caret = memo->cursorWidth();
+  memo->setCursorWidth(0);
+  QImage image = memo->viewport()->grab().toImage();
+  memo->setCursorWidth(caret);
+  return image;
+}
+
+// Where a picture holds ink, darker than its background (taken at the bottom middle) by more
+// than 80 grey levels: its extent, -1 for none, and the bands of inked rows (drawn lines whose
+// letters do not reach below the line).
+struct Ink {
+  int left = -1, right = -1, top = -1, bottom = -1;
+  int bands = 0;
+};
+
+inline Ink InkOf(const QImage& image) {
+  const int background = qGray(image.pixel(image.width() / 2, image.height() - 2));
+  Ink ink;
+  bool inBand = false;
+  for (int y = 0; y < image.height(); ++y) {
+    bool inked = false;
+    for (int x = 0; x < image.width(); ++x) {
+      if (qGray(image.pixel(x, y)) >= background - 80) continue;
+      inked = true;
+      if (ink.left < 0 || x < ink.left) ink.left = x;
+      ink.right = std::max(ink.right, x);
+    }
+    if (inked) {
+      if (ink.top < 0) ink.top = y;
+      ink.bottom = y;
+      if (!inBand) ++ink.bands;
+    }
+    inBand = inked;
+  }
+  return ink;
+}
+
+// The edge that short lines are drawn against: all ink within the half of the text area at that
+// edge, reaching to within 30 pixels of it. None for no ink, or ink across the middle.
+enum class Flush { None, Left, Right };
+
+inline Flush FlushOf(const QImage& image) {
+  const Ink ink = InkOf(image);
+  const int width = image.width();
+  if (ink.left < 0) return Flush::None;
+  if (ink.left > width / 2 && ink.right > width - 30) return Flush::Right;
+  if (ink.left < 30 && ink.right < width / 2) return Flush::Left;
+  return Flush::None;
+}
+
+inline void PrintTo(Flush f, std::ostream* os) {
+  *os << (f == Flush::Left ? "flush left" : f == Flush::Right ? "flush right" : "not flush");
 }
 
 class MainForm : public ::testing::Test {

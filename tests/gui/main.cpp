@@ -1,11 +1,12 @@
-// Widget tests: one QApplication on the offscreen platform for the whole run.
+// Widget tests: one QApplication on the offscreen platform for the whole run, in a home of its
+// own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 
 #include "app/km_startup.h"
 #include "platform/application.h"
+#include "tests/support/private_home.h"
 
 namespace {
 
@@ -20,12 +21,8 @@ void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QStri
 }  // namespace
 
 int main(int argc, char** argv) {
+  const testing_support::PrivateHome home;  // outlives the application
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  // A window without a settings file beside its program reads and writes the user's own one:
-  // give the run a configuration folder of its own.
-  const QTemporaryDir config;
-  if (!config.isValid()) return 1;
-  qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
   g_previous = qInstallMessageHandler(QuietHandler);
   QApplication app(argc, argv);
   InitResources();

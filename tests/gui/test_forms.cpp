@@ -22,21 +22,6 @@ QByteArray Encode(const QString& text, QStringConverter::Encoding encoding, bool
   return encoder(text);
 }
 
-// Where the editor draws ink: the leftmost and rightmost columns that differ from its
-// background, or {-1, -1} for none.
-std::pair<int, int> InkColumns(QWidget* viewport) {
-  const QImage image = viewport->grab().toImage();
-  const QRgb background = image.pixel(image.width() / 2, image.height() - 2);
-  int left = -1, right = -1;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x)
-      if (qGray(image.pixel(x, y)) < qGray(background) - 80) {
-        if (left < 0 || x < left) left = x;
-        right = std::max(right, x);
-      }
-  return {left, right};
-}
-
 class Forms : public MainForm {
  protected:
   QString Open(const QByteArray& bytes, const QString& name = u"doc.txt"_s) {
@@ -54,16 +39,7 @@ class Forms : public MainForm {
   }
   // Short Hebrew lines are drawn flush right, short English ones flush left.
   void ExpectDrawnFlush(bool right) {
-    const auto [left, rightEdge] = InkColumns(form->Memo1->viewport());
-    const int width = form->Memo1->viewport()->width();
-    ASSERT_GE(left, 0) << "nothing drawn";
-    if (right) {
-      EXPECT_GT(left, width / 2);
-      EXPECT_GT(rightEdge, width - 30);
-    } else {
-      EXPECT_LT(left, 30);
-      EXPECT_LT(rightEdge, width / 2);
-    }
+    EXPECT_EQ(FlushOf(DrawnText(form->Memo1)), right ? Flush::Right : Flush::Left);
   }
 };
 
@@ -128,25 +104,33 @@ TEST_F(Forms, MixedLineBreaksSaveUnchangedAsReadAndEditedAsCrLf) {
 
 TEST_F(Forms, ACharacterWindows1255LacksKeepsTheFileAsItIs) {
   // UTF-8 Hebrew bytes count as DOS letters when read byte by byte; the question is not asked.
-  const QByteArray file = Encode(u"שלום \U0001F600 עולם\nשורה\n"_s, QStringConverter::Utf8, false);
-  km_heb::SetDirection(form->Memo1, drLeftToRight);
-  const QString path = Open(file, u"emoji.txt"_s);
+  // With LF breaks the file is no DOS file anyway: with CR LF only the character rules it out.
+  for (const char16_t* breaks : {u"\n", u"\r\n"}) {
+    const QString br = QString::fromUtf16(breaks);
+    SCOPED_TRACE(br.size() == 1 ? "LF" : "CR LF");
+    const QByteArray file =
+        Encode(u"שלום \U0001F600 עולם"_s + br + u"שורה"_s + br, QStringConverter::Utf8, false);
+    dialogs.shown.clear();
+    km_heb::SetDirection(form->Memo1, drLeftToRight);
+    const QString path = Open(file, u"emoji.txt"_s);
 
-  EXPECT_TRUE(dialogs.Of(ShownDialog::Kind::Modal).isEmpty());
-  const auto messages = dialogs.Of(ShownDialog::Kind::Message);
-  ASSERT_EQ(messages.size(), 1);
-  EXPECT_TRUE(messages[0].text.startsWith(path + u'\r')) << messages[0].text.toStdString();
-  EXPECT_TRUE(messages[0].text.contains(u"U+1F600 \U0001F600"_s));
-  EXPECT_TRUE(messages[0].text.contains(u".Windows-1255 בקובץ יש תו שאין לו מקום בקוד"_s));
-  EXPECT_EQ(messages[0].caption, u"emoji.txt"_s);
-  EXPECT_EQ(Panel0(), QString());
-  EXPECT_EQ(form->Memo1->Text(), QByteArray(file).replace("\n", "\r\n")) << "byte by byte";
+    EXPECT_TRUE(dialogs.Of(ShownDialog::Kind::Modal).isEmpty()) << "no DOS question";
+    const auto messages = dialogs.Of(ShownDialog::Kind::Message);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].text.startsWith(path + u'\r')) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains(u"U+1F600 \U0001F600"_s));
+    EXPECT_TRUE(messages[0].text.contains(u".Windows-1255 בקובץ יש תו שאין לו מקום בקוד"_s));
+    EXPECT_EQ(messages[0].caption, u"emoji.txt"_s);
+    EXPECT_EQ(Panel0(), QString());
+    EXPECT_EQ(form->Memo1->Text(), QByteArray(file).replace("\r\n", "\n").replace("\n", "\r\n"))
+        << "byte by byte";
 
-  ASSERT_TRUE(Trigger(form->mnu_FileSave));
-  EXPECT_EQ(ReadBytes(path), file) << "saved unchanged";
-  TypeAtEnd(u"ok"_s);
-  ASSERT_TRUE(Trigger(form->mnu_FileSave));
-  EXPECT_EQ(ReadBytes(path), file + "ok") << "only what was typed is new";
+    ASSERT_TRUE(Trigger(form->mnu_FileSave));
+    EXPECT_EQ(ReadBytes(path), file) << "saved unchanged";
+    TypeAtEnd(u"ok"_s);
+    ASSERT_TRUE(Trigger(form->mnu_FileSave));
+    EXPECT_EQ(ReadBytes(path), file + "ok") << "only what was typed is new";
+  }
 
   // UTF-16 with such a character: its bytes, NULs and all, come back whole.
   const QByteArray utf16 = Encode(u"\U0001F600 a\r\nb\r\n"_s, QStringConverter::Utf16LE, true);

@@ -363,4 +363,97 @@ TEST(FileWriter, ASymbolicLinkKeepsPointingWhereItDid) {
   }
 }
 
+// The order in which the writer asks the device for its bytes and names, seen through its
+// system-call table: each flush with what it flushed, each rename with the file it renamed.
+class DeviceCalls {
+ public:
+  DeviceCalls() : saved_(filewriter::Calls()) {
+    seen_ = &calls_;
+    filewriter::Calls() = {&Fsync, &Renameat};
+  }
+  ~DeviceCalls() {
+    filewriter::Calls() = saved_;
+    seen_ = nullptr;
+  }
+  DeviceCalls(const DeviceCalls&) = delete;
+  DeviceCalls& operator=(const DeviceCalls&) = delete;
+
+  // The calls in words: the file (the one at `path` afterwards, with its size when flushed),
+  // its folder, or another file.
+  std::vector<std::string> Story(const std::string& path) const {
+    const struct stat file = Stat(path), folder = Stat(fs::path(path).parent_path());
+    std::vector<std::string> story;
+    for (const Call& c : calls_) {
+      const std::string what = c.inode == file.st_ino     ? "the file"
+                               : c.inode == folder.st_ino ? "the folder"
+                                                          : "another file";
+      story.push_back(c.rename ? "rename " + what
+                               : "flush " + what +
+                                     (what == "the file" ? " at " + std::to_string(c.size) : ""));
+    }
+    return story;
+  }
+
+ private:
+  struct Call {
+    bool rename;
+    ino_t inode;
+    off_t size;
+  };
+  static int Fsync(int fd) {
+    struct stat st {};
+    ::fstat(fd, &st);
+    seen_->push_back({false, st.st_ino, st.st_size});
+    return ::fsync(fd);
+  }
+  static int Renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+    struct stat st {};
+    ::fstatat(fromFolder, from, &st, AT_SYMLINK_NOFOLLOW);
+    seen_->push_back({true, st.st_ino, st.st_size});
+    return ::renameat(fromFolder, from, toFolder, to);
+  }
+
+  static inline std::vector<Call>* seen_ = nullptr;
+  filewriter::SystemCalls saved_;
+  std::vector<Call> calls_;
+};
+
+// A crash at any moment leaves the old text or the new one: the new file is flushed whole
+// before it takes the old one's name, and the name is flushed after.
+TEST(FileWriter, TheNewBytesReachTheDeviceBeforeTheRename) {
+  struct Case {
+    const char* what;
+    size_t oldSize;  // 0: no file yet
+    bool secondName;
+    std::vector<std::string> story;
+  };
+  const Case cases[] = {
+      {"a new file", 0, false, {"flush the file at 5000", "rename the file", "flush the folder"}},
+      {"a file replaced",
+       300,
+       false,
+       {"flush the file at 5000", "rename the file", "flush the folder"}},
+      {"a file with a second name, in place",
+       300,
+       true,
+       {"flush the file at 5000", "flush the file at 5000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Folder folder;
+    const std::string path = folder / "doc.txt";
+    if (c.oldSize) Put(path, Bytes(c.oldSize, 'a'));
+    if (c.secondName) {
+      ASSERT_EQ(::link(path.c_str(), (folder / "other name").c_str()), 0);
+    }
+    const std::string text = Bytes(5000, 'n');
+    {
+      DeviceCalls calls;
+      filewriter::Write(path, text);
+      EXPECT_EQ(calls.Story(path), c.story);
+    }
+    EXPECT_EQ(Get(path), text);
+  }
+}
+
 }  // namespace

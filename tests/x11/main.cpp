@@ -1,9 +1,13 @@
-// X11 tests: one QApplication on the xcb platform, in the X server named by DISPLAY.
+// X11 tests: one QApplication on the xcb platform, in the X server named by DISPLAY, in a home
+// of its own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
+#include "tests/support/private_home.h"
+
 int main(int argc, char** argv) {
+  const testing_support::PrivateHome home;  // outlives the application
   qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
