@@ -7,7 +7,8 @@
 // Times are taken with std::chrono around the measured work (manual time), so the benchmark
 // library's own build type does not enter them. Memory is glibc's count of the bytes it has
 // handed out and not taken back (mallinfo2: in use plus mapped, allocator overhead included),
-// and the resident set from /proc/self/statm beside it.
+// and for the loads the resident set from /proc/self/statm beside it (after the first run, freed
+// memory is reused and the resident set of the edits would not grow).
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/cnvrt_corpus.h"
 #include "platform/piecetable.h"
 
 namespace {
@@ -68,29 +70,10 @@ std::int64_t ResidentBytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
-// Lines of 55 to 80 bytes, Hebrew and English words, CR LF breaks.
-std::string MakeDocument(std::size_t bytes) {
-  std::mt19937 random(1255);
-  auto pick = [&random](int lo, int hi) {
-    return std::uniform_int_distribution<int>(lo, hi)(random);
-  };
-  std::string text;
-  text.reserve(bytes + 100);
-  while (text.size() < bytes) {
-    const std::size_t length = static_cast<std::size_t>(pick(55, 80)), begin = text.size();
-    while (text.size() - begin < length) {
-      if (text.size() > begin) text += ' ';
-      const bool hebrew = pick(0, 1) == 1;
-      for (int i = pick(2, 7); i > 0 && text.size() - begin < length; --i)
-        text += hebrew ? static_cast<char>(pick(0xE0, 0xFA)) : static_cast<char>(pick('a', 'z'));
-    }
-    text += "\r\n";
-  }
-  return text;
-}
-
 const std::string& Document() {
-  static const std::string doc = MakeDocument(kBytes);
+  // Lines of 70 bytes, Hebrew and English words, numbers and punctuation, CR LF breaks.
+  static const std::string doc =
+      cnvrt_corpus::makeCorpus(cnvrt_corpus::CodePage::Windows1255, kBytes, 70, 1255).text;
   return doc;
 }
 
@@ -171,8 +154,8 @@ const std::vector<EditStep>& Edits() {
     v.reserve(kEdits);
     for (int i = 0; i < kEdits; ++i) {
       const int kind = pick(0, 2);  // insert, erase, replace
-      EditStep e{std::uniform_real_distribution<double>(0, 1)(random), kind == 0 ? 0 : pick(1, 8),
-                 {}};
+      EditStep e{
+          std::uniform_real_distribution<double>(0, 1)(random), kind == 0 ? 0 : pick(1, 8), {}};
       if (kind != 1)
         for (int n = pick(1, 8); n > 0; --n) e.bytes += static_cast<char>(pick(0xE0, 0xFA));
       if (kind != 1 && pick(0, 7) == 0) e.bytes += "\r\n";
@@ -194,18 +177,18 @@ void BenchEdits(benchmark::State& state) {
   for (auto _ : state) {
     PieceTable t;
     t.Load(FreshCopy(Document()));
-    const std::int64_t heap = HeapBytes(), resident = ResidentBytes();
+    const std::int64_t heap = HeapBytes();
     auto start = Clock::now();
     ApplyEdits(t, kEdits);
     g_seconds.Record(state, "edits", start);
     Note("edits/heap", static_cast<double>(HeapBytes() - heap) / kEdits);
-    Note("edits/resident", static_cast<double>(ResidentBytes() - resident) / kEdits);
     Note("edits/pieces", static_cast<double>(t.PieceCount()));
     start = Clock::now();
     while (t.Undo()) {
     }
     g_seconds.Record(state, "undo", start);
-    if (t.Text() != Document()) state.SkipWithError("undoing every edit did not give the text back");
+    if (t.Text() != Document())
+      state.SkipWithError("undoing every edit did not give the text back");
     start = Clock::now();
     while (t.Redo()) {
     }
@@ -332,9 +315,10 @@ void PrintLoad(const char* label, const std::string& name, std::size_t bytes) {
   const double copy = Median(name + "/copy"), load = Median(name + "/load");
   const double floor = Median(name + "/floor");
   const double heap = Figure(name + "/heap");
-  std::printf("  %-24s copy %7.1f ms + load %7.1f ms = %7.1f ms   floor %7.1f ms   x%.2f\n",
-              label, copy * 1e3, load * 1e3, (copy + load) * 1e3, floor * 1e3,
+  std::printf("  %-24s copy %7.1f ms + load %7.1f ms = %7.1f ms   floor %7.1f ms   x%.2f\n", label,
+              copy * 1e3, load * 1e3, (copy + load) * 1e3, floor * 1e3,
               floor > 0 ? (copy + load) / floor : 0);
+  std::printf("  %-24s the load alone is x%.2f of the copy\n", "", copy > 0 ? load / copy : 0);
   std::printf("  %-24s %.4f bytes a byte (heap), %.4f (resident); %.1f MB   target <= %.1f %s\n",
               "", heap, Figure(name + "/resident"), bytes / 1e6, kMaxLoadBytesPerByte,
               Verdict(heap <= kMaxLoadBytesPerByte));
@@ -345,8 +329,9 @@ void PrintSummary() {
       "\nPiece table alone. Medians of %d runs, timed with std::chrono (the benchmark library's\n"
       "build type, which it may report as DEBUG, does not enter the figures).\n",
       kRuns);
-  std::printf("Load: copying the bytes into fresh memory (as a read does) and loading them, beside\n"
-              "the floor: the same copy and a plain loop counting the line breaks.\n");
+  std::printf(
+      "Load: copying the bytes into fresh memory (as a read does) and loading them, beside\n"
+      "the floor: the same copy and a plain loop counting the line breaks.\n");
   PrintLoad("50 MB", "load50", kBytes);
   PrintLoad("500 MB", "load500", kBytes * kLargeCopies);
   PrintLoad("128 MiB of empty lines", "empty", kEmptyLines);
@@ -364,10 +349,9 @@ void PrintSummary() {
   std::printf("  per edit %8.2f us   target <= %.0f us %s   one flat buffer: %.1f us (x%.0f)\n",
               edit, kMaxEditMicroseconds, Verdict(edit <= kMaxEditMicroseconds), flat,
               edit > 0 ? flat / edit : 0);
-  std::printf("  memory   %8.1f bytes an edit (heap)   target <= %.0f %s   resident %.1f;"
-              " %.0f pieces\n",
+  std::printf("  memory   %8.1f bytes an edit (heap)   target <= %.0f %s   %.0f pieces after\n",
               perEdit, kMaxBytesPerEdit, Verdict(perEdit <= kMaxBytesPerEdit),
-              Figure("edits/resident"), Figure("edits/pieces"));
+              Figure("edits/pieces"));
   std::printf("  undo all %8.2f us a step, redo all %.2f us a step\n",
               Median("undo") / kEdits * 1e6, Median("redo") / kEdits * 1e6);
 
@@ -379,9 +363,10 @@ void PrintSummary() {
   std::printf("  start of a line    %7.1f ns   flat index, read          %6.1f ns   x%.1f\n",
               perLookup("line-start"), perLookup("flat-line-start"),
               perLookup("line-start") / std::max(perLookup("flat-line-start"), 1e-9));
-  const double copy = Median("copy") / kCopies * 1e6, flatCopy = Median("flat-copy") / kCopies * 1e6;
-  std::printf("  copy of 1 MB       %7.1f us   memcpy                    %6.1f us   x%.1f\n",
-              copy, flatCopy, flatCopy > 0 ? copy / flatCopy : 0);
+  const double copy = Median("copy") / kCopies * 1e6,
+               flatCopy = Median("flat-copy") / kCopies * 1e6;
+  std::printf("  copy of 1 MB       %7.1f us   memcpy                    %6.1f us   x%.1f\n", copy,
+              flatCopy, flatCopy > 0 ? copy / flatCopy : 0);
   const double text = Median("text") * 1e3, flatText = Median("flat-text") * 1e3;
   std::printf("  Text(), 50 MB      %7.1f ms   memcpy to fresh memory    %6.1f ms   x%.1f\n", text,
               flatText, flatText > 0 ? text / flatText : 0);

@@ -103,9 +103,10 @@ void PieceTable::Load(std::shared_ptr<const void> owner, std::string_view bytes)
     pieces.push_back({0, static_cast<std::uint32_t>(at), static_cast<std::uint16_t>(part.size()),
                       static_cast<std::uint16_t>(breaks)});
   }
+  Node* const root = piecetree::Build(pieces);
   const std::int64_t oldSize = Size();
   Release(root_);
-  root_ = piecetree::Build(pieces);
+  root_ = root;
   auto sources = std::make_shared<Sources>();
   sources->data.push_back(bytes.data());
   sources->owners.push_back(std::move(owner));
@@ -173,8 +174,8 @@ std::int64_t PieceTable::LineOf(std::int64_t offset) const {
     if (rest < p.length) {
       const char* d = Data(p);
       const auto r = static_cast<std::size_t>(rest);
-      return line + (r <= p.length / 2 ? CountBreaks(d, r)
-                                       : p.breaks - CountBreaks(d + r, p.length - r));
+      return line +
+             (r <= p.length / 2 ? CountBreaks(d, r) : p.breaks - CountBreaks(d + r, p.length - r));
     }
     rest -= p.length;
     line += p.breaks;
@@ -319,7 +320,9 @@ void PieceTable::Record(Step step, std::int64_t removedBytes, Edit edit) {
   caret_ = at + step.added.length;
   if (!joins) {
     if (run_ != Run::Group)
-      run_ = edit == Edit::Typing ? Run::Typing : edit == Edit::Deleting ? Run::Deleting : Run::None;
+      run_ = edit == Edit::Typing     ? Run::Typing
+             : edit == Edit::Deleting ? Run::Deleting
+                                      : Run::None;
     open_ = run_ != Run::None;
     step.opens = 1;
     steps_.push_back(step);

@@ -44,7 +44,8 @@ class PieceTable {
 
   // The text of a range as it was when taken, whatever is edited afterwards: it shares the
   // table's pieces and buffers, so taking one costs O(1), and the first edit after it copies
-  // only the tree nodes on that edit's path. May be kept after the table is gone.
+  // only the tree nodes on that edit's path. It may outlive the table, and may be read, copied
+  // or dropped on another thread while the table is edited.
   class Snapshot {
    public:
     Snapshot() = default;
@@ -132,7 +133,8 @@ class PieceTable {
   std::uint64_t Revision() const { return revision_; }
   // Called after each change of the text with where it happened, the bytes removed there and
   // the bytes put in their place.
-  using ChangeHandler = std::function<void(std::int64_t at, std::int64_t removed, std::int64_t added)>;
+  using ChangeHandler =
+      std::function<void(std::int64_t at, std::int64_t removed, std::int64_t added)>;
   void SetChangeHandler(ChangeHandler handler) { changed_ = std::move(handler); }
 
   // The pieces in the tree: what the edits have cut the text into.

@@ -164,7 +164,8 @@ void Collect(const Node* n, std::vector<Piece>& out) {
 
 // Removes [from, to) (within the node, from < to) from the node, which is the tree's own. Nodes
 // that a split adds after it go to `extra`.
-void EraseIn(Node* node, std::int64_t from, std::int64_t to, Context& cx, std::vector<Node*>& extra) {
+void EraseIn(Node* node, std::int64_t from, std::int64_t to, Context& cx,
+             std::vector<Node*>& extra) {
   if (node->leaf) {
     Leaf* leaf = AsLeaf(node);
     std::vector<Piece>& kept = cx.scratch;
@@ -223,7 +224,7 @@ void EraseIn(Node* node, std::int64_t from, std::int64_t to, Context& cx, std::v
 
 // Puts `pieces` at `at` (within the node) into the node, which is the tree's own.
 void InsertIn(Node* node, std::int64_t at, const Piece* pieces, std::size_t count, Context& cx,
-            std::vector<Node*>& extra) {
+              std::vector<Node*>& extra) {
   if (node->leaf) {
     Leaf* leaf = AsLeaf(node);
     std::vector<Piece>& out = cx.scratch;
@@ -283,7 +284,7 @@ Node* Root(std::vector<Node*> level) {
 Node* NewLeaf() { return new Leaf; }
 
 void Push(std::vector<Piece>& v, const Piece& p) {
-if (p.length == 0) return;
+  if (p.length == 0) return;
   if (!v.empty()) {
     Piece& b = v.back();
     if (b.source == p.source && b.start + b.length == p.start &&

@@ -125,7 +125,8 @@ void ReadNode(const Node* n, std::int64_t from, std::int64_t to, const Sources& 
   for (const Entry& e : std::span(AsBranch(n)->item, n->count)) {
     if (pos >= to) return;
     const std::int64_t end = pos + e.sums.bytes;
-    if (end > from) ReadNode(e.child, std::max(from, pos) - pos, std::min(to, end) - pos, src, sink);
+    if (end > from)
+      ReadNode(e.child, std::max(from, pos) - pos, std::min(to, end) - pos, src, sink);
     pos = end;
   }
 }

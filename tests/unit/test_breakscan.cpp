@@ -52,7 +52,7 @@ TEST(BreakScan, HeldBreaksLooksAcrossBlocksAndBeforeTheStart) {
   };
   const Case cases[] = {
       {"\n", false, -1},
-      {"\n", true, 1},  // its CR ends the bytes before
+      {"\n", true, 1},                            // its CR ends the bytes before
       {std::string(15, 'x') + "\r\n", false, 1},  // CR ends a block of 16, LF starts the next
       {std::string(16, 'x') + "\n", false, -1},
       {std::string(16, 'x') + "\n" + std::string(16, 'y'), true, -1},  // afterCr is for byte 0

@@ -169,23 +169,17 @@ TEST(PieceTable, MatchesAPlainStringThroughRandomEditsUndoAndRedo) {
         const std::int64_t from = randomOffset();
         return replace(from, from, RandomHeld(random, pick(kPiece, 3 * kPiece)), Edit::Other);
       });
-    } else if (what < 75) {
-      const bool had = !undo.empty();
-      ASSERT_EQ(t.CanUndo(), had);
-      ASSERT_EQ(t.Undo().has_value(), had);
+    } else if (what < 90) {  // undo (more often) or redo
+      const bool undoing = what < 75;
+      std::vector<std::string>& back = undoing ? undo : redo;
+      std::vector<std::string>& forth = undoing ? redo : undo;
+      const bool had = !back.empty();
+      ASSERT_EQ(undoing ? t.CanUndo() : t.CanRedo(), had);
+      ASSERT_EQ((undoing ? t.Undo() : t.Redo()).has_value(), had);
       if (had) {
-        redo.push_back(s);
-        s = undo.back();
-        undo.pop_back();
-      }
-    } else if (what < 90) {
-      const bool had = !redo.empty();
-      ASSERT_EQ(t.CanRedo(), had);
-      ASSERT_EQ(t.Redo().has_value(), had);
-      if (had) {
-        undo.push_back(s);
-        s = redo.back();
-        redo.pop_back();
+        forth.push_back(s);
+        s = back.back();
+        back.pop_back();
       }
     } else if (what < 91) {
       const std::int64_t from = randomOffset();
@@ -272,11 +266,11 @@ TEST(PieceTable, OffsetsInsideABreakMeanItsStart) {
   };
   const std::string text = "ab\r\ncd\r\n";
   const Case cases[] = {
-      {3, 3, "X", "abX\r\ncd\r\n"},        // an insert between CR and LF goes before the CR
-      {3, 5, "", "abd\r\n"},               // a range starting inside starts at the CR
-      {1, 3, "Z", "aZ\r\ncd\r\n"},         // one ending inside ends at the CR
-      {2, 3, "", "ab\r\ncd\r\n"},          // the CR alone: nothing
-      {3, 7, "", "ab\r\n"},                // both ends inside breaks
+      {3, 3, "X", "abX\r\ncd\r\n"},          // an insert between CR and LF goes before the CR
+      {3, 5, "", "abd\r\n"},                 // a range starting inside starts at the CR
+      {1, 3, "Z", "aZ\r\ncd\r\n"},           // one ending inside ends at the CR
+      {2, 3, "", "ab\r\ncd\r\n"},            // the CR alone: nothing
+      {3, 7, "", "ab\r\n"},                  // both ends inside breaks
       {7, 7, "\r\nx", "ab\r\ncd\r\nx\r\n"},  // at the last break's LF
   };
   for (const Case& c : cases) {
@@ -472,10 +466,11 @@ TEST(PieceTable, UneditedTextIsTheLoadedBytes) {
 // The largest text: 2 GiB - 1 bytes of the zero page, a break at the end.
 TEST(PieceTable, HoldsTheLargestText) {
   const std::size_t size = PieceTable::kMaxSize;
-  void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                   -1, 0);
+  void* map = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   ASSERT_NE(map, MAP_FAILED);
-  std::shared_ptr<const void> owner(map, [size](const void* p) { munmap(const_cast<void*>(p), size); });
+  std::shared_ptr<const void> owner(map,
+                                    [size](const void* p) { munmap(const_cast<void*>(p), size); });
   char* bytes = static_cast<char*>(map);
   std::memcpy(bytes + size - 3, "\r\nz", 3);
   PieceTable t;
