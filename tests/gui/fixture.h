@@ -17,6 +17,7 @@
 #include "app/km_startup.h"
 #include "platform/memo.h"
 #include "tests/support/byte_notation.h"
+#include "tests/support/mainform_seam.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace gui_test {
@@ -75,6 +76,7 @@ class MainForm : public ::testing::Test {
     QKeyEvent key(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
     QApplication::sendEvent(form->Memo1, &key);
   }
+  Tmainform::TestSeam Seam() { return Tmainform::TestSeam(*form); }
   bool AskSaveChanges() {
     bool goOn = false;
     form->AskSaveChanges(goOn);

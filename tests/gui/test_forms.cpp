@@ -24,8 +24,7 @@ QByteArray Encode(const QString& text, QStringConverter::Encoding encoding, bool
 
 // Where the editor draws ink: the leftmost and rightmost columns that differ from its
 // background, or {-1, -1} for none.
-std::pair<int, int> InkColumns(QWidget* viewport) {
-  const QImage image = viewport->grab().toImage();
+std::pair<int, int> InkColumns(const QImage& image) {
   const QRgb background = image.pixel(image.width() / 2, image.height() - 2);
   int left = -1, right = -1;
   for (int y = 0; y < image.height(); ++y)
@@ -46,7 +45,7 @@ class Forms : public MainForm {
     QApplication::processEvents();
     return path;
   }
-  QString Shown() const { return form->Memo1->toPlainText(); }
+  QString Shown() const { return form->Memo1->ShownText(); }
   QString Panel0() const { return form->StatusPanels[0]->text(); }
   void TypeAtEnd(const QString& text) {
     PressKey(Qt::ControlModifier | Qt::Key_End);
@@ -54,8 +53,8 @@ class Forms : public MainForm {
   }
   // Short Hebrew lines are drawn flush right, short English ones flush left.
   void ExpectDrawnFlush(bool right) {
-    const auto [left, rightEdge] = InkColumns(form->Memo1->viewport());
-    const int width = form->Memo1->viewport()->width();
+    const auto [left, rightEdge] = InkColumns(form->Memo1->GrabTextArea().toImage());
+    const int width = form->Memo1->ClientWidth();
     ASSERT_GE(left, 0) << "nothing drawn";
     if (right) {
       EXPECT_GT(left, width / 2);
@@ -212,7 +211,7 @@ TEST_F(Forms, AWindows1255FileOverTheCapacityIsTooLarge) {
   ASSERT_EQ(dialogs.Of(ShownDialog::Kind::MessageBox).size(), 1);
   EXPECT_TRUE(dialogs.Of(ShownDialog::Kind::MessageBox)[0].text.startsWith(u"הקובץ גדול מדי"_s));
   EXPECT_EQ(form->Memo1->Text(), QByteArray("kept"));
-  EXPECT_EQ(form->FFileName, path);
+  EXPECT_EQ(form->FFileName().ToQString(), path);
 }
 
 // A DOS Hebrew line longer than 255 bytes is converted whole: here 100 words of two letters,
@@ -251,7 +250,7 @@ TEST(DosPreview, TheEditorBesideTheQuestionLooksAsWithTheWholeText) {
     form.resize(640, 480);
     form.show();
     CreateSecondaryWindows(&form);
-    form.Memo1->setCursorWidth(0);  // no blinking caret in the pictures
+    form.Memo1->SetCaretShown(false);  // no blinking caret in the pictures
     QApplication::processEvents();
   };
   QImage whole;

@@ -35,8 +35,7 @@ TEST(Memo, EveryByteValueSurvivesTheEditor) {
   memo.SetText(text);
   EXPECT_EQ(memo.Text(), text);
   EXPECT_EQ(memo.TextLength(), text.size());
-  EXPECT_EQ(memo.LineCount(), 2);
-  EXPECT_EQ(memo.Line(1), line);
+  EXPECT_EQ(memo.Lines(), (QList<QByteArray>{line, line}));
 }
 
 TEST(Memo, LoneBreaksBecomeCrLf) {
@@ -67,9 +66,9 @@ TEST(Memo, SelectionOffsetsCountALineBreakAsTwo) {
     EXPECT_EQ(memo.SelStart(), c.gotStart) << c.start << "," << c.length;
     EXPECT_EQ(memo.SelLength(), c.gotLength) << c.start << "," << c.length;
   }
-  memo.SetSelStart(6);
+  memo.SetSelection(6, 0);
   EXPECT_EQ(memo.SelLength(), 0);
-  memo.SetSelLength(6);
+  memo.SetSelection(memo.SelStart(), 6);
   EXPECT_EQ(memo.SelText(), QByteArray("ef\r\ngh"));
 }
 
@@ -86,21 +85,9 @@ TEST(Memo, LineListLikeTheEditControl) {
   for (const Case& c : cases) {
     memo.SetText(c.text);
     EXPECT_EQ(memo.Lines(), c.lines) << c.text.toStdString();
-    EXPECT_EQ(memo.LineCount(), c.lines.size()) << c.text.toStdString();
   }
   memo.SetText("1\r\n2\r\n3\r\n");
   EXPECT_EQ(memo.Lines(2), (QList<QByteArray>{"1", "2"}));
-}
-
-TEST(Memo, AppendedLinesEndWithALineBreak) {
-  Memo memo;
-  memo.AppendLine("a");
-  memo.AppendLine("");
-  memo.AppendLine("b");
-  EXPECT_EQ(memo.Text(), QByteArray("a\r\n\r\nb\r\n"));
-  memo.SetText("x");
-  memo.AppendLine("y");
-  EXPECT_EQ(memo.Text(), QByteArray("x\r\ny"));
 }
 
 TEST(Memo, UndoHistory) {
@@ -139,7 +126,7 @@ TEST(Memo, ShiftEnterIsAnOrdinaryLineBreak) {
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
   QApplication::sendEvent(&memo, &enter);
   EXPECT_EQ(memo.Text(), QByteArray("\r\n"));
-  EXPECT_EQ(memo.LineCount(), 1);
+  EXPECT_EQ(memo.Lines().size(), 1);
 }
 
 TEST(Memo, RefusesTextAboveItsCapacity) {
@@ -263,8 +250,9 @@ TEST(Memo, CopyLinesToALineListKeepsEveryLine) {
   for (const QByteArray& text : {QByteArray(""), QByteArray("a\r\nb"), QByteArray("a\r\n\r\n")}) {
     memo.SetText(text);
     memo.CopyLinesTo(list);
-    EXPECT_EQ(list.Count(), memo.LineCount()) << text.toStdString();
-    for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list[i].toByteArray(), memo.Line(i));
+    const QList<QByteArray> lines = memo.Lines();
+    EXPECT_EQ(list.Count(), lines.size()) << text.toStdString();
+    for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list[i].toByteArray(), lines.value(i));
   }
 }
 
