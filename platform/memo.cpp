@@ -36,7 +36,8 @@ Memo::Memo(QWidget* parent) : QWidget(parent), edit_(new MemoEdit(*this)) {
   connect(edit_, &QPlainTextEdit::textChanged, this, &Memo::Changed);
 }
 
-Memo::~Memo() = default;
+// The text area goes first, while what its events and signals reach is whole.
+Memo::~Memo() { delete edit_; }
 
 void Memo::CheckCapacity(qsizetype newLength) const {
   if (newLength > capacity_) throw CapacityError("The text is larger than the editor can hold.");

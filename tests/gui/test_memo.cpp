@@ -90,6 +90,54 @@ TEST(Memo, LineListLikeTheEditControl) {
   EXPECT_EQ(memo.Lines(2), (QList<QByteArray>{"1", "2"}));
 }
 
+// Lines of the text, by number and by offset: whole whatever the wrap, with CR LF counted as two
+// bytes and a CR that is a character kept inside its line.
+TEST(Memo, LinesOfTheTextByNumberAndByOffset) {
+  struct Case {
+    QByteArray text;
+    bool lfBreaksOnly;
+    QList<QByteArray> lines;
+  };
+  const Case cases[] = {
+      {"", false, {""}},
+      {"ab\r\n\r\ncd", false, {"ab", "", "cd"}},
+      {"ab\r\n", false, {"ab", ""}},
+      {"a\rb\n", true, {"a\rb", ""}},
+  };
+  Memo memo;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    memo.SetText(c.text, c.lfBreaksOnly);
+    int start = 0;
+    for (int i = 0; i < c.lines.size(); ++i) {
+      const int breakLength = i + 1 < c.lines.size() ? 2 : 0;
+      const Memo::LineSpan span = memo.LineBounds(i);
+      EXPECT_EQ(span.start, start) << i;
+      EXPECT_EQ(span.length, c.lines[i].size()) << i;
+      EXPECT_EQ(span.breakLength, breakLength) << i;
+      EXPECT_EQ(memo.LineBytes(i), c.lines[i]) << i;
+      // Between the CR and the LF too.
+      for (int at = start; at < start + span.length + breakLength; ++at)
+        EXPECT_EQ(memo.LineOfOffset(at), i) << at;
+      start += span.length + breakLength;
+    }
+    EXPECT_EQ(memo.LineOfOffset(start + 5), c.lines.size() - 1) << "past the end";
+    const Memo::LineSpan after = memo.LineBounds(int(c.lines.size()));
+    EXPECT_EQ(after.start, start);
+    EXPECT_EQ(after.length + after.breakLength, 0);
+  }
+
+  memo.resize(200, 100);
+  memo.show();
+  memo.SetWordWrap(true);
+  const QByteArray line = QByteArray("word ").repeated(60);
+  memo.SetText(line + "\r\nend");
+  ASSERT_GT(memo.Lines().size(), 2) << "the first line is wrapped";
+  EXPECT_EQ(memo.LineBounds(0).length, line.size());
+  EXPECT_EQ(memo.LineOfOffset(int(line.size())), 0);
+  EXPECT_EQ(memo.LineBytes(1), "end");
+}
+
 TEST(Memo, UndoHistory) {
   Memo memo;
   memo.SetText("abc");
