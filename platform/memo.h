@@ -178,8 +178,11 @@ class Memo : public QWidget {
   QPixmap GrabTextArea();
 
  signals:
+  // Every change of the text.
   void Changed();
+  // A key pressed in the text area, before the editor acts on it.
   void KeyPressed(QKeyEvent* event);
+  // A double click in the text area.
   void DoubleClicked();
 
  protected:

@@ -1,5 +1,5 @@
-// The text area's own events: keys, input methods, the clipboard's data, font changes, and the
-// key messages sent to the editor.
+// The text area's own events (keys, input methods, the clipboard's data, font changes), the key
+// messages sent to the editor, and the editor's key events handed to its text area.
 #include "platform/memo_edit.h"
 
 #include <QApplication>
