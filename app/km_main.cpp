@@ -18,6 +18,7 @@
 #include "platform/dispatch.h"
 #include "platform/finddialog.h"
 #include "platform/memo.h"
+#include "platform/virtualkeys.h"
 #include "util/km_util.h"
 
 Tmainform* mainform = nullptr;
@@ -52,9 +53,15 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
   BuildStatusBar();
   BuildDialogs();
 
-  connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { Run(&Tmainform::Memo1Change); });
-  // One filter for the whole application: shortcut keys, and the editor's, toolbar's and status
-  // bar's own events. (A filter on those objects too would see each of their events twice.)
+  connect(Memo1, &platform::Memo::Changed, this, [this] { Run(&Tmainform::Memo1Change); });
+  connect(Memo1, &platform::Memo::KeyPressed, this, [this](QKeyEvent* key) {
+    if (key->text().isEmpty()) return;
+    QChar c = key->text().at(0);
+    Run([this, &c] { Memo1KeyPress(c); });
+  });
+  connect(Memo1, &platform::Memo::DoubleClicked, this, [this] { Run(&Tmainform::Memo1DblClick); });
+  // One filter for the whole application: shortcut keys, and the toolbar's, status bar's and
+  // date picker's own events. (A filter on those objects too would see each of their events twice.)
   qApp->installEventFilter(this);
   Memo1->setFocus();
 
@@ -99,7 +106,7 @@ void Tmainform::FormShow() {
     FFirstShow = false;
   }
   Memo1->setFocus();
-  Memo1->viewport()->update();
+  Memo1->UpdateTextArea();
 }
 
 void Tmainform::FormCloseQuery(bool& canClose) { AskSaveChanges(canClose); }
@@ -113,8 +120,8 @@ void Tmainform::FormActivate() { UpdateMenus(); }
 void Tmainform::FormResize() {
   if (!Memo1) return;
   km_heb::SetDirection(Memo1, km_heb::CurrentDirection(Memo1));
-  Memo1->viewport()->update();
-  km_util::SendKey(Memo1, km_util::VK_HOME);
+  Memo1->UpdateTextArea();
+  km_util::SendKey(Memo1, platform::kVkHome);
 }
 
 bool Tmainform::event(QEvent* e) {
@@ -168,13 +175,7 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* e) {
       if (w && w->window() == this && isActiveWindow() &&
           HandleShortcut(static_cast<QKeyEvent*>(e)))
         return true;
-      if (watched == Memo1) {
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (!key->text().isEmpty()) {
-          QChar c = key->text().at(0);
-          Run([this, &c] { Memo1KeyPress(c); });
-        }
-      } else if (w && (w == DateTimePicker1 || DateTimePicker1->isAncestorOf(w))) {
+      if (w && (w == DateTimePicker1 || DateTimePicker1->isAncestorOf(w))) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (!key->text().isEmpty()) {
           QChar c = key->text().at(0);
@@ -189,8 +190,6 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* e) {
         Run(&Tmainform::ToolBar1DblClick);
       else if (watched == StatusBar1)
         Run(&Tmainform::mnu_aboutClick);
-      else if (watched == Memo1->viewport())
-        Run(&Tmainform::Memo1DblClick);
       break;
     default:
       break;

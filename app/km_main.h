@@ -9,7 +9,7 @@
 
 #include "hebrew/km_ascii.h"
 #include "platform/dialogs.h"
-#include "platform/filewriter.h"
+#include "platform/document.h"
 #include "platform/linelist.h"
 #include "platform/textcodec.h"
 
@@ -34,6 +34,9 @@ class Tmainform : public QMainWindow {
  public:
   explicit Tmainform(QWidget* parent = nullptr);
   ~Tmainform() override;
+
+  // What tests set and read of the window's private state (tests/support/mainform_seam.h).
+  class TestSeam;
 
   // Components, named as in the window's design (km_main_build.cpp).
   platform::Memo* Memo1 = nullptr;
@@ -79,8 +82,6 @@ class Tmainform : public QMainWindow {
   const QList<ShortcutItem>& ShortcutItems() const { return shortcutItems_; }
 
   // Window, dispatcher, menu state and status (km_main.cpp).
-  QString FIniName;
-  bool FFirstShow = false;
   // The credit line of the status bar.
   static QString CreditLine();
   void SetStatusText(const QString& text);
@@ -93,17 +94,10 @@ class Tmainform : public QMainWindow {
   void FormResize();
 
   // Document commands (km_main_file.cpp).
-  QString FFileName;
-  // The form of the document's file, which every save writes; Windows-1255 with CR LF for a new
-  // document. Shown in status panel 0 when it is another.
-  platform::DocumentForm FDocumentForm;
-  // The file as read where its form would not give it back (mixed line breaks): written as it
-  // is while the document is unchanged.
-  QByteArray FFileBytes;
-  // The file as it was when loaded or last saved: another program's write is asked about.
-  QString FStampName;
-  filewriter::Stamp FFileStamp;
+  // The current document's file name as it was handed over; empty while untitled.
+  const platform::NativePath& FFileName() const { return document_.fileName; }
   void SetFileName(const QString& name);
+  // Shown in status panel 0 when it is another than Windows-1255 with CR LF.
   void SetDocumentForm(const platform::DocumentForm& form);
   void AskSaveChanges(bool& goOn);
   void OpenDocument(const QString& name);
@@ -114,7 +108,7 @@ class Tmainform : public QMainWindow {
   void mnu_QuitClick();
   void Memo1Change();
 
-  // Direction, detection, DOS Hebrew (km_main_dos.cpp).
+  // Detection, DOS Hebrew (km_main_dos.cpp).
   // Sets the direction from the letters of the editor's first lines; for DOS Hebrew text (which
   // `mayBeDos` false rules out) asks how to convert it and converts every line.
   void DetectLanguage(bool mayBeDos = true);
@@ -128,6 +122,8 @@ class Tmainform : public QMainWindow {
   void mnu_LoadAsciiClick();
   void mnu_SaveAsciiClick();
   void mnu_HebReverseClick();
+
+  // Direction commands (km_main_direction.cpp).
   void mnu_EditEngClick();
   void mnu_EditHebClick();
   void btn_AltShiftClick();
@@ -149,20 +145,14 @@ class Tmainform : public QMainWindow {
   void DateTimePicker1KeyPress(QChar& key);
 
   // View commands and the automatic width (km_main_view.cpp).
-  bool FAutoWidth = false;
   // The toolbar's command buttons flat (the design) or raised.
   bool ToolBarFlat() const { return toolBarFlat_; }
   void SetToolBarFlat(bool flat);
   void ChangeFontSize(int delta);
+  // The window widened to the editor's widest line, as far as the screen allows; word wrap
+  // switched on when the screen is too narrow. An open calls it as it places the text
+  // (PlaceOpenedText).
   void AdjustWidth();
-  // The text of a file being opened placed in the editor, followed by AdjustWidth when
-  // FAutoWidth, with the same outcome; the lines are measured as the editor will hold them but
-  // before it does, so that a wider window lays out no lines. Throws CapacityError, changing
-  // nothing, when the text cannot fit.
-  void PlaceOpenedText(const QByteArray& text, bool lfBreaksOnly = false);
-  // AdjustWidth's widening for a widest line wider than the editor's client width: the window
-  // widened as far as the screen allows, word wrap switched on when the screen is too narrow.
-  void WidenFor(int widest, int client);
   void mnu_ZoomClick();
   void mnu_FontDlgClick();
   void mnu_FontPropClick();
@@ -186,9 +176,6 @@ class Tmainform : public QMainWindow {
   void dlg_ReplaceReplace();
 
   // Recent files (km_main_recent.cpp).
-  // FRecent[1] to FRecent[8] are mnu_lf1 to mnu_lf8 (FRecent[0] is not used); an item in use is
-  // visible and enabled and holds its path as its data.
-  std::array<QAction*, 9> FRecent{};
   void InitRecentFiles();
   void AddRecentFile(const QString& name);
   void SetRecentItem(int i, const QString& path);
@@ -201,10 +188,6 @@ class Tmainform : public QMainWindow {
   // The settings file of the running executable: beside it, or in the user's configuration
   // folder when an installed program may not write there.
   static QString IniNameForExecutable();
-  // FontColor as last read (0x00BBGGRR, or 0x80000000 plus a system-colour index) and the colour
-  // it gave: an unchanged colour is written back as it was read.
-  qint32 FFontColor = qint32(0x80000008);
-  QColor FFontColorShown;
   void LoadSettings();
   void SaveSettings();
   // Place and size of the window's outer frame, as the settings file holds them.
@@ -260,6 +243,30 @@ class Tmainform : public QMainWindow {
   // km_main_dos.cpp: sets the direction of the choice and refills the editor with the lines of
   // `text` converted.
   void ConvertInto(const QByteArray& text, TConversion choice);
+  // km_main_view.cpp: the text of a file being opened placed in the editor, with AdjustWidth
+  // first when FAutoWidth; AdjustWidth then measures this text, as the editor will hold it but
+  // before it does, so that a wider window lays out no lines. Throws CapacityError, changing
+  // nothing, when the text cannot fit.
+  void PlaceOpenedText(const QByteArray& text, bool lfBreaksOnly = false);
+  // AdjustWidth's widening for a widest line wider than the editor's client width.
+  void WidenFor(int widest, int client);
+
+  // The settings file (km_main_options.cpp).
+  QString FIniName;
+  // The settings are loaded on the first show (km_main.cpp).
+  bool FFirstShow = false;
+  // The document's file (km_main_file.cpp).
+  platform::Document document_;
+  // km_main_view.cpp: the width is adjusted on opening; the text that an open is placing.
+  bool FAutoWidth = false;
+  const QString* openingText_ = nullptr;
+  // km_main_recent.cpp: FRecent[1] to FRecent[8] are mnu_lf1 to mnu_lf8 (FRecent[0] is not
+  // used); an item in use is visible and enabled and holds its path as its data.
+  std::array<QAction*, 9> FRecent{};
+  // km_main_options.cpp: FontColor as last read (0x00BBGGRR, or 0x80000000 plus a system-colour
+  // index) and the colour it gave: an unchanged colour is written back as it was read.
+  qint32 FFontColor = qint32(0x80000008);
+  QColor FFontColorShown;
 
   QList<ShortcutItem> shortcutItems_;
   QList<QToolButton*> commandButtons_;  // the toolbar's buttons that run commands

@@ -1,10 +1,5 @@
-// Direction commands, language detection, DOS Hebrew import and export, reversing Hebrew lines.
-#include <QAbstractTextDocumentLayout>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextDocument>
+// Language detection, DOS Hebrew import and export, reversing Hebrew lines.
 #include <algorithm>
-#include <climits>
 #include <vector>
 
 #include "app/km_main.h"
@@ -18,24 +13,6 @@
 #include "util/km_util.h"
 
 using namespace km_main_p;
-
-void Tmainform::mnu_EditEngClick() {
-  km_heb::SetDirection(Memo1, drLeftToRight);
-  km_util::SendKey(Memo1, km_util::VK_HOME);
-}
-
-void Tmainform::mnu_EditHebClick() {
-  km_heb::SetDirection(Memo1, drRightToLeft);
-  km_util::SendKey(Memo1, km_util::VK_HOME);
-}
-
-void Tmainform::btn_AltShiftClick() {
-  Memo1->setFocus();
-  km_heb::ToggleKeyboardLayout();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Language detection and DOS Hebrew
 
 namespace {
 
@@ -100,22 +77,16 @@ bool Tmainform::IsDosOnOpen(const QByteArray& text) const {
 void Tmainform::ShowDosPreview(const QByteArray& text) {
   // The rows the editor shows of the whole text, and the last rows, which decide the scroll
   // bars: with the lines between them counted in, the screen is that of the whole text.
-  const int rows = Memo1->viewport()->height() / std::max(1, Memo1->fontMetrics().lineSpacing());
+  const int rows = Memo1->ClientHeight() / std::max(1, Memo1->fontMetrics().lineSpacing());
   const Ends ends = FirstAndLastLines(text, rows + 1);
   Memo1->SetText(ends.text);
-  if (ends.skipped == 0) return;
-  // Every line laid out now, as the screen of the whole text would lay out these lines, so that
-  // no later layout sets the scroll range again while the question is asked.
-  const QTextDocument* doc = Memo1->document();
-  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-    doc->documentLayout()->blockBoundingRect(b);
-  QScrollBar* bar = Memo1->verticalScrollBar();
-  bar->setMaximum(bar->maximum() +
-                  int(std::min<qsizetype>(ends.skipped, INT_MAX - bar->maximum())));
+  // The scroll range of the whole text, held while the question is asked.
+  if (ends.skipped > 0) Memo1->LengthenScrollRange(ends.skipped);
 }
 
 void Tmainform::ConvertOnOpen(const QByteArray& text) {
-  const TConversion choice = km_ascii::AskConversion(AskASCIIForm, LastComponent(FFileName));
+  const TConversion choice =
+      km_ascii::AskConversion(AskASCIIForm, LastComponent(FFileName().ToQString()));
   BusyCursor busy;
   if (choice == cvNone) {
     PlaceOpenedText(text);
@@ -131,7 +102,8 @@ void Tmainform::DetectLanguage(bool mayBeDos) {
     km_detect::CountLine(View(line), counts);
   switch (km_detect::Decide(counts, mayBeDos)) {
     case km_detect::Language::DosHebrew: {
-      const TConversion choice = km_ascii::AskConversion(AskASCIIForm, LastComponent(FFileName));
+      const TConversion choice =
+          km_ascii::AskConversion(AskASCIIForm, LastComponent(FFileName().ToQString()));
       Memo1->CopyLinesTo(Memo2);
       ConvertInto(Memo2.Text(), choice);
       break;

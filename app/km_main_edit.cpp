@@ -2,7 +2,6 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QLocale>
-#include <QTextBlock>
 #include <QTime>
 #include <QToolButton>
 
@@ -60,14 +59,9 @@ void Tmainform::mnu_DelLineClick() {
     return;
   }
   // The whole text line of the caret, whether or not word wrap shows it as several.
-  const QTextBlock block = Memo1->document()->findBlockByNumber(km_util::CaretLine(Memo1));
-  if (!block.isValid()) return;
-  const QTextBlock next = block.next();
-  if (!next.isValid() && block.length() <= 1) return;  // the empty line after a final line break
-  const int start = Memo1->OffsetOfPosition(block.position());
-  const int end = next.isValid() ? Memo1->OffsetOfPosition(next.position())
-                                 : Memo1->OffsetOfPosition(block.position() + block.length() - 1);
-  Memo1->SetSelection(start, end - start);
+  const platform::Memo::LineSpan line = Memo1->LineBounds(km_util::CaretLine(Memo1));
+  if (line.length + line.breakLength == 0) return;  // the empty line after a final line break
+  Memo1->SetSelection(line.start, line.length + line.breakLength);
   Memo1->ReplaceSelection(QByteArray(), false);
 }
 
@@ -76,7 +70,7 @@ void Tmainform::mnu_DateClick() {
   const QString text =
       u' ' + ShortDate(now.date()) + QStringLiteral("   ") + LongTime(now.time()) + u' ';
   Memo1->ReplaceSelection(AsDocumentText(text), false);
-  Memo1->ensureCursorVisible();
+  Memo1->ScrollToCaret();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -106,7 +100,7 @@ void Tmainform::btn_DateInsertClick() {
   CollapseSelection(Memo1);
   const QString text = u' ' + ShortDate(DateTimePicker1->date()) + u' ';
   Memo1->ReplaceSelection(AsDocumentText(text), false);
-  Memo1->ensureCursorVisible();
+  Memo1->ScrollToCaret();
 }
 
 void Tmainform::DateTimePicker1KeyPress(QChar& key) {

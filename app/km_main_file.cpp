@@ -43,7 +43,7 @@ QString UnheldMessage(const QString& name, char32_t c) {
 }  // namespace
 
 void Tmainform::SetFileName(const QString& name) {
-  FFileName = name;
+  document_.fileName = platform::NativePath::FromQString(name);
   if (name.isEmpty()) {
     setWindowTitle(QStringLiteral("Kulmo"));
     platform::SetAppTitle(QStringLiteral("Kulmo"));
@@ -54,15 +54,15 @@ void Tmainform::SetFileName(const QString& name) {
 }
 
 void Tmainform::SetDocumentForm(const platform::DocumentForm& form) {
-  FDocumentForm = form;
-  FFileBytes.clear();
+  document_.form = form;
+  document_.fileBytes.clear();
   StatusPanels[0]->setText(platform::FormName(form));
 }
 
 void Tmainform::AskSaveChanges(bool& goOn) {
   goOn = true;
   if (!mnu_AskSaveOnExit->isChecked() || !Memo1->Modified()) return;
-  switch (Dlg().MessageBox(this, QStringLiteral("האם לשמור שנויים בקובץ?"), FFileName,
+  switch (Dlg().MessageBox(this, QStringLiteral("האם לשמור שנויים בקובץ?"), FFileName().ToQString(),
                            MsgIcon::Question, MsgButtons::YesNoCancel)) {
     case MsgResult::Yes:
       mnu_FileSaveClick();
@@ -103,10 +103,10 @@ void Tmainform::OpenDocument(const QString& name) {
         PlaceOpenedText(doc.text, doc.lfBreaksOnly);  // with the automatic width
       SetDocumentForm(doc.form);
       // Mixed line breaks come back from the editor as CR LF: until the text changes, the file.
-      if (doc.form.breaks == platform::DocumentForm::Breaks::Mixed) FFileBytes = file;
+      if (doc.form.breaks == platform::DocumentForm::Breaks::Mixed) document_.fileBytes = file;
     }
-    FStampName = name;
-    FFileStamp = stamp;
+    document_.stampName = platform::NativePath::FromQString(name);
+    document_.stamp = stamp;
     SetFileName(name);
     if (dos)
       ConvertOnOpen(doc.text);  // places the text with the automatic width
@@ -146,16 +146,17 @@ void Tmainform::OfferWordPad(const QString& name) {
 }
 
 bool Tmainform::WriteDocument(const QString& name) {
-  if (name == FStampName && !AskOverwriteChanged(name)) return false;
+  const platform::NativePath path = platform::NativePath::FromQString(name);
+  if (path == document_.stampName && !AskOverwriteChanged(name)) return false;
   try {
     BusyCursor busy;
-    const bool unchanged = !Memo1->Modified() && !FFileBytes.isNull();
-    platform::WriteFile(
-        name, unchanged ? FFileBytes : platform::EncodeDocument(Memo1->Text(), FDocumentForm));
-    if (!unchanged) FFileBytes.clear();
+    const bool unchanged = !Memo1->Modified() && !document_.fileBytes.isNull();
+    platform::WriteFile(name, unchanged ? document_.fileBytes
+                                        : platform::EncodeDocument(Memo1->Text(), document_.form));
+    if (!unchanged) document_.fileBytes.clear();
     Memo1->SetModified(false);
-    FStampName = name;
-    FFileStamp = platform::StampOf(name);
+    document_.stampName = path;
+    document_.stamp = platform::StampOf(name);
     return true;
   } catch (const std::exception&) {
     Dlg().ShowMessage(this, QStringLiteral("תקלה בשמירת הקובץ") + u'\r' + name);
@@ -165,7 +166,8 @@ bool Tmainform::WriteDocument(const QString& name) {
 
 bool Tmainform::AskOverwriteChanged(const QString& name) {
   const platform::FileStamp now = platform::StampOf(name);
-  if (!FFileStamp.exists || !now.exists || now == FFileStamp) return true;
+  const platform::FileStamp& then = document_.stamp;
+  if (!then.exists || !now.exists || now == then) return true;
   const QString question = QStringLiteral("הקובץ שונה מחוץ לתוכנה מאז שנפתח או נשמר.") + u'\r' +
                            QStringLiteral("האם להחליף אותו בכל זאת?");
   return Dlg().MessageBox(this, question, name, MsgIcon::Question, MsgButtons::YesNo) ==
@@ -178,15 +180,15 @@ void Tmainform::mnu_FileOpenClick() {
 }
 
 void Tmainform::mnu_FileSaveClick() {
-  if (FFileName.isEmpty()) {
+  if (FFileName().IsEmpty()) {
     mnu_SaveAsClick();
     return;
   }
-  WriteDocument(FFileName);
+  WriteDocument(FFileName().ToQString());
 }
 
 void Tmainform::mnu_SaveAsClick() {
-  dlg_SaveFile.fileName = FFileName;
+  dlg_SaveFile.fileName = FFileName().ToQString();
   if (!Dlg().ExecuteFile(this, dlg_SaveFile)) return;
   QString name = dlg_SaveFile.fileName;
   if (!km_filename::HasExtension(name.toStdString())) {

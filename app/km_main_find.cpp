@@ -42,7 +42,7 @@ void Tmainform::mnu_ReplaceClick() {
 void Tmainform::dlg_FindFind(platform::FindDialog* sender) {
   if (!km_find::FindInEditor(Memo1, sender->FindText(), sender->Options()))
     Memo1->SetSelection(0, 0);
-  Memo1->viewport()->repaint();
+  Memo1->RepaintTextArea();
 }
 
 void Tmainform::dlg_ReplaceReplace() {
@@ -61,5 +61,5 @@ void Tmainform::dlg_ReplaceReplace() {
     found = km_find::FindInEditor(Memo1, findText, options);
   }
   if (!found && (options & frReplace)) Memo1->SetSelection(0, 0);
-  Memo1->viewport()->repaint();
+  Memo1->RepaintTextArea();
 }

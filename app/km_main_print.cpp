@@ -9,9 +9,10 @@
 using namespace km_main_p;
 
 void Tmainform::mnu_PrintClick() {
-  const QString caption = FFileName.isEmpty() ? QStringLiteral("Kulmo") : FFileName;
+  const QString name = FFileName().ToQString();
+  const QString caption = name.isEmpty() ? QStringLiteral("Kulmo") : name;
   QPrinter printer(QPrinter::HighResolution);
-  platform::PreparePrinter(printer, caption, platform::PdfNameFor(FFileName));
+  platform::PreparePrinter(printer, caption, platform::PdfNameFor(name));
   if (!Dlg().ExecutePrint(this, printer)) return;
   SetStatusText(QStringLiteral("...מדפיס"));
   {

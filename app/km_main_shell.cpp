@@ -12,9 +12,9 @@ using namespace km_main_p;
 void Tmainform::mnu_WindowNewClick() { km_util::RunProgram(platform::ExecutablePath(), {}, {}); }
 
 void Tmainform::mnu_ExploreClick() {
-  if (!FFileName.isEmpty()) {
+  if (!FFileName().IsEmpty()) {
     // A relative name counts from the current directory of this moment.
-    platform::ShowInFileManager(QFileInfo(FFileName).absoluteFilePath(), true);
+    platform::ShowInFileManager(QFileInfo(FFileName().ToQString()).absoluteFilePath(), true);
   } else {
     QString folder = platform::ExecutableFolder();  // a root already ends in its separator
     if (!folder.endsWith(QDir::separator())) folder += QDir::separator();

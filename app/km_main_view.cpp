@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QToolButton>
 #include <array>
@@ -18,6 +19,7 @@
 #include "platform/codepage.h"
 #include "platform/memo.h"
 #include "platform/updown.h"
+#include "platform/virtualkeys.h"
 #include "util/km_util.h"
 #include "util/km_util_text.h"
 
@@ -56,7 +58,7 @@ void Tmainform::mnu_FontPropClick() {
     Memo1->SetPitch(variable ? FontPitch::Variable : FontPitch::Fixed);
     mnu_FontProp->setChecked(variable);
   });
-  km_util::SendKey(Memo1, km_util::VK_HOME);
+  km_util::SendKey(Memo1, platform::kVkHome);
 }
 
 void Tmainform::mnu_WrapClick() {
@@ -65,10 +67,10 @@ void Tmainform::mnu_WrapClick() {
     pos = Memo1->SelStart();
     mnu_Wrap->setChecked(!mnu_Wrap->isChecked());
     Memo1->SetWordWrap(mnu_Wrap->isChecked());
-    Memo1->viewport()->update();
+    Memo1->UpdateTextArea();
   });
   Memo1->SetSelection(pos, 0);
-  km_util::SendKey(Memo1, km_util::VK_HOME);
+  km_util::SendKey(Memo1, platform::kVkHome);
 }
 
 void Tmainform::mnu_ZoomClick() {
@@ -97,8 +99,8 @@ void Tmainform::mnu_FontDlgClick() {
   ChangeFontSize(0);
 }
 
-void Tmainform::mnu_RefreshClick() { Memo1->viewport()->repaint(); }
-void Tmainform::Memo1DblClick() { Memo1->viewport()->repaint(); }
+void Tmainform::mnu_RefreshClick() { Memo1->RepaintTextArea(); }
+void Tmainform::Memo1DblClick() { Memo1->RepaintTextArea(); }
 void Tmainform::ToolBar1DblClick() { SetToolBarFlat(!ToolBarFlat()); }
 
 void Tmainform::Memo1KeyPress(QChar& key) {
@@ -211,27 +213,27 @@ class LineWidths {
 }  // namespace
 
 void Tmainform::AdjustWidth() {
-  if (Memo1->TextLength() == 0) return;
+  if (openingText_ ? openingText_->isEmpty() : Memo1->TextLength() == 0) return;
   // Lines are measured whole whatever the wrap: the document's lines, not the displayed ones.
   // The client width does not depend on the wrap either, the scroll bars being fixed by it.
-  const int client = Memo1->viewport()->width();
-  const int widest =
-      LineWidths(Memo1->document()->defaultFont()).Widest(Memo1->document()->toRawText(), client);
-  if (widest > client) WidenFor(widest, client);
+  const int client = Memo1->ClientWidth();
+  const LineWidths widths(Memo1->DrawFont());
+  const int widest = openingText_ ? widths.Widest(*openingText_, client)
+                                  : widths.Widest(Memo1->ShownText(), client);
+  if (widest <= client) return;
+  // A width change of the editor lays out again every line it holds: while an open places its
+  // text, it is made while the editor holds none, and the text is then laid out once, at the new
+  // width.
+  if (openingText_) Memo1->Clear();
+  WidenFor(widest, client);
 }
 
 void Tmainform::PlaceOpenedText(const QByteArray& text, bool lfBreaksOnly) {
   // A text too large changes nothing.
   const QString held = Memo1->TextToPlace(text, lfBreaksOnly);
-  if (FAutoWidth && !text.isEmpty()) {
-    const int client = Memo1->viewport()->width();
-    const int widest = LineWidths(Memo1->document()->defaultFont()).Widest(held, client);
-    if (widest > client) {
-      // A width change of the editor lays out again every line it holds: it is made while the
-      // editor holds none, and the text is then laid out once, at the new width.
-      Memo1->Clear();
-      WidenFor(widest, client);
-    }
+  if (FAutoWidth) {
+    const QScopedValueRollback<const QString*> opening(openingText_, &held);
+    AdjustWidth();
   }
   Memo1->PlaceText(text, held, lfBreaksOnly);
 }

@@ -77,6 +77,11 @@ std::string MakeDocument() {
 }
 
 // Until the editor has been painted again.
+void Shown(platform::Memo& memo) {
+  Settle();
+  memo.RepaintTextArea();
+}
+
 void Shown(QPlainTextEdit& edit) {
   Settle();
   edit.viewport()->repaint();
@@ -89,7 +94,7 @@ void Record(benchmark::State& state, const std::string& name, Clock::time_point 
 void BenchOpen(benchmark::State& state, bool autoWidth) {
   for (auto _ : state) {
     auto form = NewShownForm();
-    if (form->FAutoWidth != autoWidth) form->mnu_AutoWidthClick();
+    if (form->mnu_AutoWidth->isChecked() != autoWidth) form->mnu_AutoWidthClick();
     const auto start = Clock::now();
     form->OpenDocument(QString::fromStdString(g_path));
     Shown(*form->Memo1);
@@ -135,7 +140,7 @@ void BenchWrap(benchmark::State& state) {
 }
 
 qsizetype ExpectedChars(const platform::Memo& memo) {
-  return memo.TextLength() - (memo.document()->blockCount() - 1);  // CR LF is one '\n'
+  return memo.TextLength() - memo.LineOfOffset(int(memo.TextLength()));  // CR LF is one '\n'
 }
 
 void BenchSelectCopy(benchmark::State& state) {

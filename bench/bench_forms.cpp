@@ -37,7 +37,9 @@ void BenchOpen(benchmark::State& state, const std::string* path, const char* nam
     form->OpenDocument(QString::fromStdString(*path));
     Settle();
     g_timings.Record(state, name, start);
-    if (form->Memo1->document()->characterCount() - 1 != g_characters) {
+    // A character a byte, a CR LF one character.
+    const platform::Memo& memo = *form->Memo1;
+    if (memo.TextLength() - memo.LineOfOffset(int(memo.TextLength())) != g_characters) {
       state.SkipWithError("the editor does not hold the whole text");
       return;
     }

@@ -1,7 +1,8 @@
 // The editor's byte image on a 50 MB document: a key typed (and erased with Backspace) in the
 // middle, where the image moves its tail, and at the end, where it moves nothing, each beside the
 // same key in a bare QPlainTextEdit set up as Memo1 holding the same text; and Memo1->Text()
-// beside encoding the whole document afresh (what Text() did before the editor kept its bytes).
+// beside encoding the whole document afresh (what Text() did before the editor kept its bytes),
+// as the bare editor holds it.
 //
 // Run with QT_QPA_PLATFORM=offscreen (the default when it is not set).
 
@@ -52,13 +53,22 @@ void Press(QWidget* target, Qt::Key key, const QString& text) {
   Settle();
 }
 
-// kKeys letters typed at `fraction` of the text and erased again, each key until it is drawn;
-// the mean seconds per key.
-double TypeAndErase(QPlainTextEdit* edit, double fraction) {
-  QTextCursor c = edit->textCursor();
-  c.setPosition(static_cast<int>(fraction * (edit->document()->characterCount() - 1)));
-  edit->setTextCursor(c);
+// The caret at `fraction` of the text.
+void PlaceCaret(bool bare, double fraction) {
+  if (bare) {
+    QTextCursor c = g_bare->textCursor();
+    c.setPosition(static_cast<int>(fraction * (g_bare->document()->characterCount() - 1)));
+    g_bare->setTextCursor(c);
+  } else {
+    platform::Memo* memo = g_form->Memo1;
+    memo->SetSelection(static_cast<int>(fraction * static_cast<double>(memo->TextLength())), 0);
+  }
   Settle();
+}
+
+// kKeys letters typed at the caret and erased again, each key until it is drawn; the mean
+// seconds per key.
+double TypeAndErase(QWidget* edit) {
   const auto start = Clock::now();
   for (int i = 0; i < kKeys; ++i) Press(edit, Qt::Key_A, QStringLiteral("a"));
   for (int i = 0; i < kKeys; ++i) Press(edit, Qt::Key_Backspace, QString());
@@ -66,9 +76,10 @@ double TypeAndErase(QPlainTextEdit* edit, double fraction) {
 }
 
 void BenchKeys(benchmark::State& state, bool bare, double fraction, std::string name) {
-  QPlainTextEdit* edit = bare ? g_bare : g_form->Memo1;
+  QWidget* edit = bare ? static_cast<QWidget*>(g_bare) : g_form->Memo1;
   for (auto _ : state) {
-    const double perKey = TypeAndErase(edit, fraction);
+    PlaceCaret(bare, fraction);
+    const double perKey = TypeAndErase(edit);
     state.SetIterationTime(perKey);
     g_seconds[name].push_back(perKey);
     if (!bare && g_form->Memo1->TextLength() != static_cast<qsizetype>(g_document.size())) {
@@ -83,7 +94,7 @@ void BenchText(benchmark::State& state, bool fresh) {
   for (auto _ : state) {
     const auto start = Clock::now();
     const QByteArray text =
-        fresh ? platform::EncodeText(memo->document()->toRawText()) : memo->Text();
+        fresh ? platform::EncodeText(g_bare->document()->toRawText()) : memo->Text();
     const double s = std::chrono::duration<double>(Clock::now() - start).count();
     state.SetIterationTime(s);
     g_seconds[fresh ? "encode" : "text"].push_back(s);

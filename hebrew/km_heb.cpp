@@ -5,6 +5,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/memo.h"
+#include "platform/virtualkeys.h"
 #include "util/km_util.h"
 
 namespace km_heb {
@@ -27,10 +28,10 @@ void SendCtrlShift(platform::Memo* window, TTextDirection d) {
     quint32 rtl, ltr;
   };
   static constexpr Message kMessages[] = {
-      {true, platform::VK_CONTROL, 0x011D0001, 0x001D0001},
-      {true, platform::VK_SHIFT, 0x00360001, 0x002A0001},
-      {false, platform::VK_SHIFT, 0xC0360001, 0xC02A0001},
-      {false, platform::VK_CONTROL, 0xC11D0001, 0xC01D0001},
+      {true, platform::kVkControl, 0x011D0001, 0x001D0001},
+      {true, platform::kVkShift, 0x00360001, 0x002A0001},
+      {false, platform::kVkShift, 0xC0360001, 0xC02A0001},
+      {false, platform::kVkControl, 0xC11D0001, 0xC01D0001},
   };
   for (const Message& m : kMessages)
     window->SendKeyMessage(m.down, m.key, d == drRightToLeft ? m.rtl : m.ltr);

@@ -38,15 +38,19 @@ TReadMeForm::TReadMeForm(QWidget* owner) : QWidget(owner, Qt::Window) {
   rm_Memo1 = new platform::Memo(this);
   rm_Memo1->setObjectName(QStringLiteral("rm_Memo1"));
   rm_Memo1->setFont(platform::DesignEditorFont());
-  rm_Memo1->setReadOnly(true);
-  rm_Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  rm_Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  rm_Memo1->SetReadOnly(true);
+  rm_Memo1->SetScrollBars(false, true);
   rm_Memo1->SetWordWrap(false);
   // Shown through the code page like every document.
   rm_Memo1->SetText(platform::EncodeText(km_read::HelpDocument()));
   layout->addWidget(rm_Memo1);
-  rm_Memo1->installEventFilter(this);
-  rm_Memo1->viewport()->installEventFilter(this);
+  connect(rm_Memo1, &platform::Memo::KeyPressed, this, [this](QKeyEvent* key) {
+    if (key->key() == Qt::Key_Escape)
+      rm_Memo1KeyPress(QChar(27));
+    else if (!key->text().isEmpty())
+      rm_Memo1KeyPress(key->text().at(0));
+  });
+  connect(rm_Memo1, &platform::Memo::DoubleClicked, this, &TReadMeForm::rm_Memo1DblClick);
 
   FormCreate();
 }
@@ -64,18 +68,4 @@ void TReadMeForm::rm_Memo1KeyPress(QChar key) {
   if (key == QChar(27)) close();
 }
 
-void TReadMeForm::rm_Memo1DblClick() { rm_Memo1->viewport()->repaint(); }
-
-bool TReadMeForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == rm_Memo1 && event->type() == QEvent::KeyPress) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) {
-      rm_Memo1KeyPress(QChar(27));
-      return true;
-    }
-    if (!key->text().isEmpty()) rm_Memo1KeyPress(key->text().at(0));
-  } else if (watched == rm_Memo1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-    rm_Memo1DblClick();
-  }
-  return QWidget::eventFilter(watched, event);
-}
+void TReadMeForm::rm_Memo1DblClick() { rm_Memo1->RepaintTextArea(); }

@@ -20,9 +20,6 @@ class TReadMeForm : public QWidget {
   // Esc (27) hides the window; nothing else changes anything.
   void rm_Memo1KeyPress(QChar key);
   void rm_Memo1DblClick();
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // Created once at start-up, hidden.

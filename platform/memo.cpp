@@ -1,80 +1,74 @@
 #include "platform/memo.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
-#include <string_view>
 
 #include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMimeData>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QVBoxLayout>
 
-#include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/linelist.h"
+#include "platform/memo_edit.h"
 #include "platform/textcodec.h"
 
 namespace platform {
 
-Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
-  setLineWrapMode(QPlainTextEdit::NoWrap);
+Memo::Memo(QWidget* parent) : QWidget(parent), edit_(new MemoEdit(*this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(edit_);
+  setFocusProxy(edit_);
+  setSizePolicy(edit_->sizePolicy());
+  edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
   // From the start every line is drawn in the editor's direction, not in that of its first letter.
   ApplyTextOption();
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setTabChangesFocus(false);
-  setUndoRedoEnabled(true);
-  connect(document(), &QTextDocument::contentsChange, this, &Memo::ApplyChange);
+  SetScrollBars(true, true);
+  edit_->setTabChangesFocus(false);
+  edit_->setUndoRedoEnabled(true);
+  connect(edit_->document(), &QTextDocument::contentsChange, this, &Memo::ApplyChange);
+  connect(edit_, &QPlainTextEdit::textChanged, this, &Memo::Changed);
 }
+
+// The text area goes first, while what its events and signals reach is whole.
+Memo::~Memo() { delete edit_; }
 
 void Memo::CheckCapacity(qsizetype newLength) const {
   if (newLength > capacity_) throw CapacityError("The text is larger than the editor can hold.");
 }
-
-namespace {
-
-// The longest start of `text` that takes at most `room` bytes.
-QString FittingStart(const QString& text, qsizetype room) {
-  qsizetype used = 0;
-  qsizetype i = 0;
-  for (; i < text.size(); ++i) {
-    used += text[i] == u'\n' ? 2 : 1;
-    if (used > room) break;
-  }
-  return i == text.size() ? text : text.left(i);
-}
-
-}  // namespace
 
 qsizetype Memo::HeldLength(const QString& text) { return text.size() + text.count(u'\n'); }
 
 qsizetype Memo::Room() const { return capacity_ - (TextLength() - SelLength()); }
 
 qsizetype Memo::TextLength() const {
-  const QTextDocument* doc = document();
+  const QTextDocument* doc = edit_->document();
   // characterCount counts each block's separator, the last one included.
   return doc->characterCount() - 1 + (doc->blockCount() - 1);
 }
 
-void Memo::Clear() { setPlainText(QString()); }
+void Memo::Clear() { edit_->setPlainText(QString()); }
+
+QString Memo::ShownText() const {
+  QString text = edit_->document()->toRawText();
+  text.replace(QChar::ParagraphSeparator, u'\n');
+  return text;
+}
 
 int Memo::OffsetOfPosition(int position) const {
-  const QTextBlock block = document()->findBlock(position);
-  return position + (block.isValid() ? block.blockNumber() : document()->blockCount() - 1);
+  const QTextDocument* doc = edit_->document();
+  const QTextBlock block = doc->findBlock(position);
+  return position + (block.isValid() ? block.blockNumber() : doc->blockCount() - 1);
 }
 
 int Memo::PositionOfOffset(int offset) const {
-  const QTextDocument* doc = document();
+  const QTextDocument* doc = edit_->document();
   if (offset <= 0) return 0;
   // Last block whose first byte offset (position + block number) is <= offset.
   int lo = 0, hi = doc->blockCount() - 1;
@@ -91,6 +85,28 @@ int Memo::PositionOfOffset(int offset) const {
   return block.position() + inLine;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Lines of the text
+
+int Memo::LineOfOffset(int offset) const {
+  return edit_->document()->findBlock(PositionOfOffset(offset)).blockNumber();
+}
+
+Memo::LineSpan Memo::LineBounds(int line) const {
+  const QTextBlock block = edit_->document()->findBlockByNumber(line);
+  if (!block.isValid()) return {static_cast<int>(TextLength()), 0, 0};
+  const int start = block.position() + block.blockNumber();
+  return {start, block.length() - 1, block.next().isValid() ? 2 : 0};
+}
+
+QByteArray Memo::LineBytes(int line) const {
+  const QTextBlock block = edit_->document()->findBlockByNumber(line);
+  return block.isValid() ? EncodeText(block.text()) : QByteArray();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection
+
 namespace {
 
 // start + length without overflow; a negative length counts as 0.
@@ -101,55 +117,43 @@ int ClampedEnd(int start, int length) {
 
 }  // namespace
 
-int Memo::SelStart() const {
-  const QTextCursor c = textCursor();
-  return OffsetOfPosition(c.selectionStart());
-}
+int Memo::SelStart() const { return OffsetOfPosition(edit_->textCursor().selectionStart()); }
 
 int Memo::SelLength() const {
-  const QTextCursor c = textCursor();
+  const QTextCursor c = edit_->textCursor();
   return OffsetOfPosition(c.selectionEnd()) - OffsetOfPosition(c.selectionStart());
 }
 
-void Memo::SetSelStart(int offset) {
-  QTextCursor c = textCursor();
-  c.setPosition(PositionOfOffset(offset));
-  setTextCursor(c);
-}
-
-void Memo::SetSelLength(int length) {
-  const int start = SelStart();
-  QTextCursor c = textCursor();
-  c.setPosition(PositionOfOffset(start));
-  c.setPosition(PositionOfOffset(ClampedEnd(start, length)), QTextCursor::KeepAnchor);
-  setTextCursor(c);
-}
-
 void Memo::SetSelection(int start, int length) {
-  QTextCursor c = textCursor();
+  QTextCursor c = edit_->textCursor();
   const int from = PositionOfOffset(start);
   c.setPosition(from);
   c.setPosition(PositionOfOffset(ClampedEnd(OffsetOfPosition(from), length)),
                 QTextCursor::KeepAnchor);
-  setTextCursor(c);
-  ensureCursorVisible();
+  edit_->setTextCursor(c);
+  edit_->ensureCursorVisible();
 }
 
-QByteArray Memo::SelText() const { return EncodeText(textCursor().selectedText()); }
+QByteArray Memo::SelText() const { return EncodeText(edit_->textCursor().selectedText()); }
 
 void Memo::ReplaceSelection(const QByteArray& bytes, bool canUndo) {
   const QString text = DecodeText(bytes);
   CheckCapacity(TextLength() - SelLength() + HeldLength(text));
-  QTextCursor c = textCursor();
+  QTextCursor c = edit_->textCursor();
   if (canUndo) {
     c.insertText(text);
   } else {
-    document()->setUndoRedoEnabled(false);  // also clears the history
+    edit_->document()->setUndoRedoEnabled(false);  // also clears the history
     c.insertText(text);
-    document()->setUndoRedoEnabled(true);
+    edit_->document()->setUndoRedoEnabled(true);
   }
-  setTextCursor(c);
+  edit_->setTextCursor(c);
 }
+
+void Memo::ScrollToCaret() { edit_->ensureCursorVisible(); }
+
+// ---------------------------------------------------------------------------------------------
+// The line list
 
 namespace {
 
@@ -185,24 +189,14 @@ void ForEachLine(const QPlainTextEdit& edit, int maxCount, Fn fn) {
 
 }  // namespace
 
-int Memo::LineCount() const {
-  if (lineWrapMode() == QPlainTextEdit::NoWrap) {
-    const QTextDocument* doc = document();
-    return doc->blockCount() - (doc->lastBlock().length() <= 1 ? 1 : 0);
-  }
-  int n = 0;
-  ForEachLine(*this, -1, [&n](const QString&) { ++n; });
-  return n;
-}
-
 QList<QByteArray> Memo::Lines(int maxCount) const {
   QList<QByteArray> lines;
-  ForEachLine(*this, maxCount, [&lines](const QString& text) { lines.append(EncodeText(text)); });
+  ForEachLine(*edit_, maxCount, [&lines](const QString& text) { lines.append(EncodeText(text)); });
   return lines;
 }
 
 void Memo::CopyLinesTo(LineList& list) const {
-  if (lineWrapMode() == QPlainTextEdit::NoWrap) {
+  if (!WordWrap()) {
     QByteArray text = Text();
     if (!text.isEmpty() && !text.endsWith("\r\n")) text.append("\r\n", 2);
     list.SetText(text);
@@ -211,98 +205,77 @@ void Memo::CopyLinesTo(LineList& list) const {
   }
 }
 
-QByteArray Memo::Line(int index) const {
-  if (index < 0) return {};
-  if (lineWrapMode() == QPlainTextEdit::NoWrap) {
-    const QTextBlock b = document()->findBlockByNumber(index);
-    return b.isValid() ? EncodeText(b.text()) : QByteArray();
-  }
-  QByteArray result;
-  int i = 0;
-  ForEachLine(*this, index + 1, [&](const QString& text) {
-    if (i++ == index) result = EncodeText(text);
-  });
-  return result;
-}
+// ---------------------------------------------------------------------------------------------
+// Undo, read-only, clipboard
 
-void Memo::AppendLine(const QByteArray& line) {
-  CheckCapacity(TextLength() + line.size() + 2);
-  QTextCursor c(document());
-  c.movePosition(QTextCursor::End);
-  const QString text = DecodeText(line);
-  const bool atLineStart = document()->lastBlock().length() <= 1;
-  c.insertText(atLineStart ? text + u'\n' : u'\n' + text);
-}
+bool Memo::CanUndo() const { return edit_->document()->isUndoAvailable(); }
+void Memo::Undo() { edit_->undo(); }
+void Memo::Redo() { edit_->redo(); }
+bool Memo::ReadOnly() const { return edit_->isReadOnly(); }
+void Memo::SetReadOnly(bool readOnly) { edit_->setReadOnly(readOnly); }
 
-// The modified flag is the editor's own: the document's would be reset by undo and by setPlainText.
-bool Memo::Modified() const { return modified_; }
-void Memo::SetModified(bool modified) { modified_ = modified; }
-bool Memo::CanUndo() const { return document()->isUndoAvailable(); }
-void Memo::Undo() { undo(); }
+void Memo::CutToClipboard() { edit_->cut(); }
+void Memo::CopyToClipboard() { edit_->copy(); }
+void Memo::PasteFromClipboard() { edit_->paste(); }
 
-void Memo::CutToClipboard() { cut(); }
-void Memo::CopyToClipboard() { copy(); }
-void Memo::PasteFromClipboard() { paste(); }
 void Memo::SelectAll() {
-  selectAll();
+  edit_->selectAll();
   QClipboard* clipboard = QGuiApplication::clipboard();
-  if (clipboard->supportsSelection() && textCursor().hasSelection())
-    clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
-}
-
-QMimeData* Memo::createMimeDataFromSelection() const {
-  const QTextCursor c = textCursor();
-  const int from = c.selectionStart(), to = c.selectionEnd();
-  const int revision = document()->revision();
-  if (revision != selectionRevision_ || from != selectionFrom_ || to != selectionTo_) {
-    // The whole text read from the image in one pass; a part without copying the rest.
-    QString raw;
-    if (from == 0 && to == document()->characterCount() - 1) {
-      const QByteArray& image = TextImage();
-      raw = QString(image.size(), Qt::Uninitialized);
-      raw.truncate(static_cast<qsizetype>(
-          codepage::DecodeHeld({image.constData(), static_cast<size_t>(image.size())},
-                               reinterpret_cast<char16_t*>(raw.data()))));
-    } else {
-      raw = c.selectedText();
-      raw.replace(QChar::ParagraphSeparator, u'\n');
-    }
-    selectionText_ = std::move(raw);
-    selectionRevision_ = revision;
-    selectionFrom_ = from;
-    selectionTo_ = to;
-    // A change of the text makes it stale: its memory goes at once.
-    connect(document(), &QTextDocument::contentsChanged, this, &Memo::DropSelectionText,
-            Qt::UniqueConnection);
-  }
-  auto* data = new QMimeData;
-  data->setText(selectionText_);
-  return data;
-}
-
-void Memo::DropSelectionText() {
-  selectionText_ = QString();
-  selectionRevision_ = -1;
+  if (clipboard->supportsSelection() && edit_->textCursor().hasSelection())
+    clipboard->setMimeData(edit_->createMimeDataFromSelection(), QClipboard::Selection);
 }
 
 void Memo::ClearSelection() {
-  QTextCursor c = textCursor();
+  QTextCursor c = edit_->textCursor();
   if (c.hasSelection()) {
     c.removeSelectedText();
-    setTextCursor(c);
+    edit_->setTextCursor(c);
   }
 }
 
-bool Memo::WordWrap() const { return lineWrapMode() != QPlainTextEdit::NoWrap; }
+// ---------------------------------------------------------------------------------------------
+// Wrap and scroll bars
+
+bool Memo::WordWrap() const { return edit_->lineWrapMode() != QPlainTextEdit::NoWrap; }
 
 void Memo::SetWordWrap(bool wrap) {
-  setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
-  setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  edit_->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+  edit_->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
+
+bool Memo::HorizontalScrollBar() const {
+  return edit_->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+}
+
+bool Memo::VerticalScrollBar() const {
+  return edit_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+}
+
+void Memo::SetScrollBars(bool horizontal, bool vertical) {
+  edit_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  edit_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+int Memo::ScrollMaximum() const { return edit_->verticalScrollBar()->maximum(); }
+void Memo::ScrollTo(int position) { edit_->verticalScrollBar()->setValue(position); }
+
+void Memo::LengthenScrollRange(qsizetype moreLines) {
+  // Laid out now, no later layout of these lines sets the range again.
+  const QTextDocument* doc = edit_->document();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    doc->documentLayout()->blockBoundingRect(b);
+  QScrollBar* bar = edit_->verticalScrollBar();
+  bar->setMaximum(
+      bar->maximum() +
+      int(std::min<qsizetype>(moreLines, std::numeric_limits<int>::max() - bar->maximum())));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Font and colour
 
 void Memo::SetPitch(FontPitch pitch) {
   pitch_ = pitch;
-  document()->setDefaultFont(DisplayFont());
+  edit_->document()->setDefaultFont(DisplayFont());
 }
 
 QFont Memo::DisplayFont() const {
@@ -317,27 +290,27 @@ QFont Memo::DisplayFont() const {
   return f;
 }
 
-void Memo::changeEvent(QEvent* event) {
-  QPlainTextEdit::changeEvent(event);  // gives the document the widget's font
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
-    document()->setDefaultFont(DisplayFont());
-}
+QFont Memo::DrawFont() const { return edit_->document()->defaultFont(); }
 
-QColor Memo::TextColor() const { return palette().color(QPalette::Text); }
+QColor Memo::TextColor() const { return edit_->palette().color(QPalette::Text); }
 
 void Memo::SetTextColor(const QColor& color) {
-  QPalette p = palette();
+  QPalette p = edit_->palette();
   p.setColor(QPalette::Text, color);
-  setPalette(p);
+  edit_->setPalette(p);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Direction
+
 void Memo::ApplyTextOption() {
-  QTextOption option = document()->defaultTextOption();
+  QTextDocument* doc = edit_->document();
+  QTextOption option = doc->defaultTextOption();
   option.setTextDirection(rtlReading_ ? Qt::RightToLeft : Qt::LeftToRight);
   // Qt would mirror a plain left or right alignment in a right-to-left paragraph.
   option.setAlignment(Qt::AlignAbsolute | (rightAligned_ ? Qt::AlignRight : Qt::AlignLeft));
-  document()->setDefaultTextOption(option);
-  viewport()->update();
+  doc->setDefaultTextOption(option);
+  edit_->viewport()->update();
 }
 
 void Memo::SetRightAligned(bool right) {
@@ -352,140 +325,32 @@ void Memo::SetRightToLeftReading(bool rtl) {
   ApplyTextOption();
 }
 
-namespace {
+// ---------------------------------------------------------------------------------------------
+// The text area
 
-// The native scan codes of Ctrl and Shift as key events carry them on this platform: the key's
-// side is read from them.
-#ifdef _WIN32
-// Windows scan codes; an extended key (the right Ctrl) has 0x100 added.
-constexpr quint32 kLeftCtrl = 0x1D, kRightCtrl = 0x11D, kLeftShift = 0x2A, kRightShift = 0x36;
-#else
-// X11 keycodes of the evdev keymap.
-constexpr quint32 kLeftCtrl = 37, kRightCtrl = 105, kLeftShift = 50, kRightShift = 62;
-#endif
+int Memo::ClientWidth() const { return edit_->viewport()->width(); }
+int Memo::ClientHeight() const { return edit_->viewport()->height(); }
+QRect Memo::CaretRect() const { return edit_->cursorRect(); }
 
-}  // namespace
-
-void Memo::SendKeyMessage(bool down, int virtualKey, quint32 lParam) {
-  const quint32 scan = (lParam >> 16) & 0xFF;
-  const bool extended = (lParam >> 24) & 1;
-  int key = Qt::Key_unknown;
-  quint32 native = 0;
-  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
-  if (virtualKey == VK_CONTROL) {
-    key = Qt::Key_Control;
-    native = extended ? kRightCtrl : kLeftCtrl;
-  } else if (virtualKey == VK_SHIFT) {
-    key = Qt::Key_Shift;
-    native = scan == 0x36 ? kRightShift : kLeftShift;
-  } else if (virtualKey == VK_HOME) {
-    key = Qt::Key_Home;
-  }
-  if (ctrlDown_ != Side::None) modifiers |= Qt::ControlModifier;
-  if (shiftDown_ != Side::None) modifiers |= Qt::ShiftModifier;
-  QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers, native, 0, 0);
-  QCoreApplication::sendEvent(this, &event);
+QRect Memo::OffsetRect(int offset) const {
+  QTextCursor c(edit_->document());
+  c.setPosition(PositionOfOffset(offset));
+  return edit_->cursorRect(c);
 }
 
-void Memo::TrackCtrlShift(QKeyEvent* event, bool down) {
-  const int key = event->key();
-  const quint32 native = event->nativeScanCode();
-  const bool isCtrl = key == Qt::Key_Control;
-  const bool isShift = key == Qt::Key_Shift;
-  if (!isCtrl && !isShift) {
-    if (down) pairSpoiled_ = true;
-    return;
-  }
-  const Side side = (native == kRightCtrl || native == kRightShift) ? Side::Right : Side::Left;
-  Side& mine = isCtrl ? ctrlDown_ : shiftDown_;
-  Side& other = isCtrl ? shiftDown_ : ctrlDown_;
-  if (down) {
-    if (event->isAutoRepeat()) return;
-    if (mine == Side::None && other == Side::None) {
-      pairSpoiled_ = false;
-      pairComplete_ = false;
-    }
-    mine = side;
-    pairComplete_ = other != Side::None;  // both keys down
-    return;
-  }
-  // The pair switches the reading order when its first key comes up; the Shift key's side
-  // decides, whichever Ctrl key is held (many keyboards have no right Ctrl).
-  if (pairComplete_ && !pairSpoiled_ && mine != Side::None && other != Side::None)
-    SetRightToLeftReading(shiftDown_ == Side::Right);
-  pairComplete_ = false;
-  mine = Side::None;
+int Memo::OffsetAt(QPoint point) const {
+  return OffsetOfPosition(edit_->cursorForPosition(point).position());
 }
 
-void Memo::focusOutEvent(QFocusEvent* event) {
-  ctrlDown_ = shiftDown_ = Side::None;
-  pairComplete_ = false;
-  QPlainTextEdit::focusOutEvent(event);
+void Memo::SetCaretShown(bool shown) {
+  if (shown == caretShown_) return;
+  if (!shown) caretWidth_ = edit_->cursorWidth();
+  caretShown_ = shown;
+  edit_->setCursorWidth(shown ? caretWidth_ : 0);
 }
 
-void Memo::keyReleaseEvent(QKeyEvent* event) {
-  TrackCtrlShift(event, false);
-  QPlainTextEdit::keyReleaseEvent(event);
-}
-
-void Memo::keyPressEvent(QKeyEvent* event) {
-  TrackCtrlShift(event, true);
-  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-  const QString typed = event->text();
-  const bool inserts =
-      enter || (!typed.isEmpty() && (typed.at(0).isPrint() || typed == QStringLiteral("\t")));
-  if (inserts && !isReadOnly() && (enter ? 2 : typed.size()) > Room()) {
-    QApplication::beep();  // full: the key is refused, as at an edit control's text limit
-    event->accept();
-    return;
-  }
-  if (enter && (event->modifiers() & Qt::ShiftModifier)) {
-    // Shift+Enter would insert a line separator inside the line; make it a real line break.
-    QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
-                    event->nativeScanCode(), event->nativeVirtualKey(), event->nativeModifiers(),
-                    event->text(), event->isAutoRepeat(), event->count());
-    QPlainTextEdit::keyPressEvent(&plain);
-    event->setAccepted(plain.isAccepted());
-    return;
-  }
-  const QString text = event->text();
-  if (!text.isEmpty() && !enter && text.at(0).isPrint()) {
-    const QString filtered = FilterIncoming(text);
-    if (filtered != text) {
-      QKeyEvent replaced(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
-                         event->nativeVirtualKey(), event->nativeModifiers(), filtered,
-                         event->isAutoRepeat(), event->count());
-      QPlainTextEdit::keyPressEvent(&replaced);
-      event->setAccepted(replaced.isAccepted());
-      return;
-    }
-  }
-  QPlainTextEdit::keyPressEvent(event);
-}
-
-void Memo::inputMethodEvent(QInputMethodEvent* event) {
-  const QString commit = event->commitString();
-  const QString filtered = FittingStart(FilterIncoming(commit), Room());
-  if (filtered == commit) {
-    QPlainTextEdit::inputMethodEvent(event);
-    return;
-  }
-  QInputMethodEvent replaced(event->preeditString(), event->attributes());
-  replaced.setCommitString(filtered, event->replacementStart(), event->replacementLength());
-  QPlainTextEdit::inputMethodEvent(&replaced);
-}
-
-bool Memo::canInsertFromMimeData(const QMimeData* source) const { return source->hasText(); }
-
-void Memo::insertFromMimeData(const QMimeData* source) {
-  if (!source || !source->hasText()) return;
-  const QString all = FilterIncoming(source->text());
-  const QString text = FittingStart(all, Room());
-  if (text.size() < all.size()) QApplication::beep();
-  QTextCursor c = textCursor();
-  c.insertText(text);
-  setTextCursor(c);
-  ensureCursorVisible();
-}
+void Memo::RepaintTextArea() { edit_->viewport()->repaint(); }
+void Memo::UpdateTextArea() { edit_->viewport()->update(); }
+QPixmap Memo::GrabTextArea() { return edit_->viewport()->grab(); }
 
 }  // namespace platform

@@ -1,32 +1,59 @@
 #pragma once
-// The multi-line edit control: a QPlainTextEdit that holds single-byte Windows-1255 text.
-// Text, selection offsets and lines are bytes; a line break is CR LF and counts two in offsets.
+// The multi-line edit control: a widget that holds single-byte Windows-1255 text.
+//
+// What a Memo promises, whatever it is built on (callers use this API and nothing else):
+// - Text is bytes. Text() is the whole text with CR LF line breaks. Every offset (selection,
+//   lines, rectangles, points) is a byte offset into Text(), in which a line break counts two;
+//   an offset between the CR and the LF of a break clamps to the end of its line.
+// - A line of the text is the bytes between two line breaks, whatever the wrap; the text has one
+//   line more than it has line breaks, so the last line may be empty. The line list (Lines) is
+//   the lines as displayed instead: a wrapped line counts as several while word wrap is on, and
+//   an empty last line is not one.
+// - Every change of the text, typed or made by a call, emits Changed(). The modified flag is the
+//   owner's: neither undo nor SetText touches it.
+// - Text that enters from outside (typed, pasted, dropped, from an input method) and that
+//   Windows-1255 cannot hold becomes '?' as it enters, so the screen never shows what a save
+//   would not write. The capacity bounds the text as held: calls that would pass it throw
+//   CapacityError and change nothing; a key that would pass it is refused, a paste cut to fit.
+// - Alignment (flush left or right) and reading order are two states. Ctrl+Shift pressed alone
+//   sets the reading order by the Shift key's side, from a person or from SendKeyMessage.
+// - Key and input-method events sent to the widget act as they would in its text area, which is
+//   its focus proxy. KeyPressed() comes before the editor acts on a key; DoubleClicked() comes for
+//   a double click in the text area.
+// - The text area is the inside of the editor, without frame and scroll bars: ClientWidth(),
+//   ClientHeight(), CaretRect(), OffsetRect(), OffsetAt() and GrabTextArea() are in its
+//   coordinates.
+// - The font set on the widget (setFont) and the pitch choose the face the text is drawn in,
+//   DrawFont(); SetTextColor() its colour.
 #include <QByteArray>
 #include <QColor>
+#include <QFont>
 #include <QList>
-#include <QPlainTextEdit>
+#include <QPixmap>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class QKeyEvent;
 
 namespace platform {
 
 class LineList;
+class MemoEdit;
 
-// The virtual keys that key messages carry.
-inline constexpr int VK_SHIFT = 0x10;
-inline constexpr int VK_CONTROL = 0x11;
-inline constexpr int VK_HOME = 0x24;
-
-class Memo : public QPlainTextEdit {
+class Memo : public QWidget {
   Q_OBJECT
 
  public:
   // The capacity in bytes of the text as held (a line break counts two), as an edit control's
-  // text limit: SetText, ReplaceSelection and AppendLine throw CapacityError past it; typing
-  // that would pass it is refused, and a paste or an input method's text is cut to what fits.
+  // text limit: SetText and ReplaceSelection throw CapacityError past it; typing that would pass
+  // it is refused, and a paste or an input method's text is cut to what fits.
   static constexpr qsizetype kCapacity = qsizetype{128} * 1024 * 1024;
-  qsizetype Capacity() const { return capacity_; }
   void SetCapacity(qsizetype bytes) { capacity_ = bytes; }
 
   explicit Memo(QWidget* parent = nullptr);
+  ~Memo() override;
 
   // Whole text with CR LF line breaks: the editor's byte image, shared, not copied.
   QByteArray Text() const;
@@ -43,53 +70,81 @@ class Memo : public QPlainTextEdit {
   qsizetype TextLength() const;
   // Text() without a reference of its own: valid until the next change of the text.
   const QByteArray& TextImage() const;
+  // The text as the editor shows it, read from the display and not from the bytes: each byte as
+  // the code page's character, a line break as '\n', a CR held as a character as
+  // codepage::kHeldCr.
+  QString ShownText() const;
 
-  // Selection as byte offsets into Text(). Setting the start collapses the selection there.
+  // The lines of the text, numbered from 0.
+  struct LineSpan {
+    int start = 0;        // offset of the line's first byte
+    int length = 0;       // its bytes, the line break not counted
+    int breakLength = 0;  // 2 for the CR LF that ends it, 0 for the last line
+  };
+  // The line that holds `offset` (clamped to the text).
+  int LineOfOffset(int offset) const;
+  // A line past the last is the empty span at the end of the text.
+  LineSpan LineBounds(int line) const;
+  QByteArray LineBytes(int line) const;
+
+  // Selection as byte offsets into Text().
   int SelStart() const;
   int SelLength() const;
-  void SetSelStart(int offset);
-  void SetSelLength(int length);
   // Start and length in one step; offsets past the end clamp to the end. Scrolls the caret into
   // view.
   void SetSelection(int start, int length);
   QByteArray SelText() const;
   // Replaces the selection. Without undo the undo history is cleared.
   void ReplaceSelection(const QByteArray& bytes, bool canUndo);
+  void ScrollToCaret();
 
-  // The line list: the lines as displayed (a wrapped line counts as several while word wrap is
-  // on). An empty last line after a final line break is not a line.
-  int LineCount() const;
-  // The first `maxCount` lines (all when negative); lays out only the blocks it needs.
+  // The line list: the lines as displayed, the first `maxCount` of them (all when negative);
+  // lays out only the lines it needs.
   QList<QByteArray> Lines(int maxCount = -1) const;
-  QByteArray Line(int index) const;
   // The line list copied into `list` in one piece.
   void CopyLinesTo(LineList& list) const;
-  // Adds a line at the end, as a line list does: the text ends with a line break afterwards.
-  void AppendLine(const QByteArray& line);
 
   // Set by the owner on every change (its change handler); cleared after loads and saves.
-  bool Modified() const;
-  void SetModified(bool modified);
+  bool Modified() const { return modified_; }
+  void SetModified(bool modified) { modified_ = modified; }
   bool CanUndo() const;
   void Undo();
+  void Redo();
+  // A read-only editor takes no edits from a person; calls still change its text.
+  bool ReadOnly() const;
+  void SetReadOnly(bool readOnly);
 
   void CutToClipboard();
   void CopyToClipboard();
   void PasteFromClipboard();
   void ClearSelection();  // deletes the selection, undoably
+  // Selects the whole text and hands it to the primary selection where there is one.
   void SelectAll();
 
+  // Word wrap at the editor's width; the horizontal scroll bar goes while it is on.
   bool WordWrap() const;
   void SetWordWrap(bool wrap);
+  // Scroll bars always shown or never.
+  bool HorizontalScrollBar() const;
+  bool VerticalScrollBar() const;
+  void SetScrollBars(bool horizontal, bool vertical);
+  // The vertical scroll position's range, from 0 to ScrollMaximum(), and a position in it.
+  int ScrollMaximum() const;
+  void ScrollTo(int position);
+  // Scrolls as if the text went on for `moreLines` lines after its last: every line is laid out
+  // now, and the vertical scroll range grows by that many until the text is laid out again.
+  void LengthenScrollRange(qsizetype moreLines);
 
   // The editor font's pitch, which QFont does not keep: it chooses the face shown for the design
   // face. Default is the pitch of a font that was set without one.
   enum class FontPitch { Default, Variable, Fixed };
   FontPitch Pitch() const { return pitch_; }
   void SetPitch(FontPitch pitch);
-  // The face drawn: the font as set, except that the design face "System" is shown in a fixed or
-  // a proportional face with Hebrew as the pitch says.
+  // The face that the font as set and the pitch choose: the font as set, except that the design
+  // face "System" is shown in a fixed or a proportional face with Hebrew as the pitch says.
   QFont DisplayFont() const;
+  // The font the text is drawn in: DisplayFont() once a change of font or pitch has reached it.
+  QFont DrawFont() const;
   // The colour of the text.
   QColor TextColor() const;
   void SetTextColor(const QColor& color);
@@ -102,27 +157,40 @@ class Memo : public QPlainTextEdit {
   void SetRightAligned(bool right);
   bool RightToLeftReading() const { return rtlReading_; }
 
-  // A key message as the edit control receives it: key down or up, a virtual key and the
-  // keystroke's lParam (scan code in bits 16..23, extended-key flag in bit 24). Delivered
-  // before the call returns.
+  // A key message as the edit control receives it: key down or up, a virtual key
+  // (platform/virtualkeys.h) and the keystroke's lParam (scan code in bits 16..23, extended-key
+  // flag in bit 24). Delivered before the call returns.
   void SendKeyMessage(bool down, int virtualKey, quint32 lParam);
 
-  // Byte offset <-> document position.
-  int OffsetOfPosition(int position) const;
-  int PositionOfOffset(int offset) const;
+  // The text area: its size, the caret's rectangle and that of a caret at `offset`, and the
+  // offset nearest to a point.
+  int ClientWidth() const;
+  int ClientHeight() const;
+  QRect CaretRect() const;
+  QRect OffsetRect(int offset) const;
+  int OffsetAt(QPoint point) const;
+  // The caret drawn or not (pictures of the text without a blinking caret).
+  bool CaretShown() const { return caretShown_; }
+  void SetCaretShown(bool shown);
+  // The text area drawn now, or once control returns to the event loop; a picture of it.
+  void RepaintTextArea();
+  void UpdateTextArea();
+  QPixmap GrabTextArea();
+
+ signals:
+  // Every change of the text.
+  void Changed();
+  // A key pressed in the text area, before the editor acts on it.
+  void KeyPressed(QKeyEvent* event);
+  // A double click in the text area.
+  void DoubleClicked();
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void keyReleaseEvent(QKeyEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-  void inputMethodEvent(QInputMethodEvent* event) override;
-  void insertFromMimeData(const QMimeData* source) override;
-  bool canInsertFromMimeData(const QMimeData* source) const override;
-  // Plain text only, built in one piece: what copy, cut and the primary selection hand over.
-  QMimeData* createMimeDataFromSelection() const override;
-  void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
+  friend class MemoEdit;
+
   void CheckCapacity(qsizetype newLength) const;
   // Bytes the display text takes in the document: a line break is CR LF.
   static qsizetype HeldLength(const QString& text);
@@ -130,24 +198,18 @@ class Memo : public QPlainTextEdit {
   qsizetype Room() const;
   void ApplyTextOption();
   void SetRightToLeftReading(bool rtl);
-  void TrackCtrlShift(QKeyEvent* event, bool down);
-  void DropSelectionText();
+  // Byte offset <-> document position.
+  int OffsetOfPosition(int position) const;
+  int PositionOfOffset(int offset) const;
 
+  MemoEdit* edit_ = nullptr;
   qsizetype capacity_ = kCapacity;
   FontPitch pitch_ = FontPitch::Default;
-  // The selection's text last handed to the clipboard, while the document is unchanged: copy and
-  // the primary selection then share one string.
-  mutable QString selectionText_;
-  mutable int selectionRevision_ = -1, selectionFrom_ = 0, selectionTo_ = 0;
   bool modified_ = false;
   bool rightAligned_ = false;
   bool rtlReading_ = false;
-  // The Ctrl+Shift pair being pressed: which keys are down, and whether anything else was.
-  enum class Side { None, Left, Right };
-  Side ctrlDown_ = Side::None;
-  Side shiftDown_ = Side::None;
-  bool pairSpoiled_ = false;
-  bool pairComplete_ = false;
+  bool caretShown_ = true;
+  int caretWidth_ = 1;
   // The text as bytes, kept current through every change of the document (contentsChange):
   // built from the bytes given to SetText and patched where the document changed since. Edits
   // leave a gap of unused bytes at gapAt_, so that keys typed near each other move only the

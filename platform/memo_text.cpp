@@ -11,6 +11,7 @@
 
 #include "platform/codepage.h"
 #include "platform/memo.h"
+#include "platform/memo_edit.h"
 #include "platform/textcodec.h"
 
 namespace platform {
@@ -46,10 +47,10 @@ void Memo::CloseGap() const {
 void Memo::RebuildImage() const {
   // Blocks are separated by U+2029, one fewer than there are blocks: the size is known exactly,
   // which spares touching a buffer twice as large.
-  const QString raw = document()->toRawText();
-  image_ = EncodeText(raw, raw.size() + document()->blockCount() - 1);
+  const QString raw = edit_->document()->toRawText();
+  image_ = EncodeText(raw, raw.size() + edit_->document()->blockCount() - 1);
   gapSize_ = 0;
-  imageBreaks_ = document()->blockCount() - 1;
+  imageBreaks_ = edit_->document()->blockCount() - 1;
 }
 
 // The document changed from `position` on: `removed` characters gave way to `added`. A block's
@@ -59,7 +60,7 @@ void Memo::RebuildImage() const {
 // and whatever it holds is encoded afresh.
 void Memo::ApplyChange(int position, int removed, int added) {
   if (settingText_) return;
-  const QTextDocument* doc = document();
+  const QTextDocument* doc = edit_->document();
   const qsizetype newChars = doc->characterCount() - 1, newBreaks = doc->blockCount() - 1;
   const qsizetype oldSize = image_.size() - gapSize_;
   const qsizetype oldChars = oldSize - imageBreaks_;
@@ -81,7 +82,7 @@ void Memo::ApplyChange(int position, int removed, int added) {
       oldEndByte > oldSize)
     return RebuildImage();
 
-  QTextCursor range(document());
+  QTextCursor range(edit_->document());
   range.setPosition(static_cast<int>(from));
   range.setPosition(static_cast<int>(newEnd), QTextCursor::KeepAnchor);
   const QString text = range.selectedText();
@@ -143,10 +144,10 @@ void Memo::PlaceText(const QByteArray& bytes, const QString& text, bool lfBreaks
     const QScopedValueRollback<bool> own(settingText_, true);
     image_ = QByteArray();  // its memory goes before the new document's is taken
     imageBreaks_ = gapSize_ = 0;
-    setPlainText(text);
+    edit_->setPlainText(text);
   }
   image_ = std::move(held);
-  imageBreaks_ = document()->blockCount() - 1;
+  imageBreaks_ = edit_->document()->blockCount() - 1;
   if (image_.size() != TextLength()) RebuildImage();
 }
 

@@ -2,12 +2,10 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-
-#include <QTextBlock>
+#include <string>
 
 #include "platform/memo.h"
 #include "platform/shell.h"
-#include "platform/textcodec.h"
 #include "util/km_util_text.h"
 
 namespace km_util {
@@ -44,27 +42,25 @@ void RunProgram(const QString& fileName, const QStringList& arguments, const QSt
 // ---------------------------------------------------------------------------------------------
 // Editing helpers
 
-int CaretLine(const platform::Memo* memo) {
-  return memo->document()->findBlock(memo->textCursor().selectionStart()).blockNumber();
-}
+int CaretLine(const platform::Memo* memo) { return memo->LineOfOffset(memo->SelStart()); }
 
 void DeleteWordAtCaret(platform::Memo* memo) {
   const int p = memo->SelStart();
   // The run is read line by line from the caret on, so that a long text is not copied whole.
-  const QTextCursor cursor = memo->textCursor();
-  QTextBlock block = memo->document()->findBlock(cursor.selectionStart());
-  int inBlock = cursor.selectionStart() - block.position();
-  qsizetype length = 0;
+  int line = memo->LineOfOffset(p);
+  platform::Memo::LineSpan span = memo->LineBounds(line);
+  qsizetype from = p - span.start;
+  std::size_t length = 0;
   std::string chunk;
-  while (block.isValid()) {
-    const QByteArray line = platform::EncodeText(block.text().mid(inBlock));
-    chunk.assign(line.constData(), static_cast<std::size_t>(line.size()));
-    if (block.next().isValid()) chunk += "\r\n";
+  for (;;) {
+    const QByteArray bytes = memo->LineBytes(line).sliced(from);
+    chunk.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (span.breakLength > 0) chunk += "\r\n";
     const std::size_t run = WordRunLength(chunk);
-    length += static_cast<qsizetype>(run);
-    if (run < chunk.size() || chunk.empty()) break;
-    block = block.next();
-    inBlock = 0;
+    length += run;
+    if (run < chunk.size() || span.breakLength == 0) break;
+    span = memo->LineBounds(++line);
+    from = 0;
   }
   if (length == 0) return;
   memo->SetSelection(p, static_cast<int>(length));

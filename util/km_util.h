@@ -9,8 +9,6 @@
 
 namespace km_util {
 
-using platform::VK_HOME;
-
 // True when the editor reads right to left.
 bool IsRightToLeft(const platform::Memo* memo);
 

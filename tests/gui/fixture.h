@@ -18,6 +18,7 @@
 #include "app/km_startup.h"
 #include "platform/memo.h"
 #include "tests/support/byte_notation.h"
+#include "tests/support/mainform_seam.h"
 #include "tests/support/scripted_dialogs.h"
 
 namespace gui_test {
@@ -40,10 +41,10 @@ inline QByteArray ReadBytes(const QString& path) {
 
 // The editor's text area as drawn, without the caret: the one place that takes its picture.
 inline QImage DrawnText(platform::Memo* memo) {
-  const int caret = memo->cursorWidth();
-  memo->setCursorWidth(0);
-  QImage image = memo->viewport()->grab().toImage();
-  memo->setCursorWidth(caret);
+  const bool caret = memo->CaretShown();
+  memo->SetCaretShown(false);
+  QImage image = memo->GrabTextArea().toImage();
+  memo->SetCaretShown(caret);
   return image;
 }
 
@@ -132,6 +133,7 @@ class MainForm : public ::testing::Test {
     QKeyEvent key(QEvent::KeyPress, combination.key(), combination.keyboardModifiers());
     QApplication::sendEvent(form->Memo1, &key);
   }
+  Tmainform::TestSeam Seam() { return Tmainform::TestSeam(*form); }
   bool AskSaveChanges() {
     bool goOn = false;
     form->AskSaveChanges(goOn);

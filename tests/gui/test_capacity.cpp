@@ -86,7 +86,7 @@ TEST_F(MainForm, AFileThatGrowsPastTheCapacityOnLoadIsTooLarge) {
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Stop);
   EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("הקובץ גדול מדי לתוכנה זו.")));
-  EXPECT_TRUE(form->FFileName.isEmpty());
+  EXPECT_TRUE(form->FFileName().IsEmpty());
 }
 
 }  // namespace

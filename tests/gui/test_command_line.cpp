@@ -54,7 +54,7 @@ TEST_P(CommandLine, TheWindowShowsWhatTheArgumentsAsk) {
   const QString ini = Path(QStringLiteral("kulmo.INI"));
   WriteBytes(ini, QByteArray("[KULMO]\r\nAutoWidth=0\r\nWrapLines=") +
                       (c.wrapInSettings ? "1" : "0") + "\r\n");
-  form->FIniName = ini;
+  Seam().FIniName() = ini;
   form->LoadSettings();
   QApplication::processEvents();
   const QImage flatButton = form->tb_Cut->grab().toImage();

@@ -188,7 +188,7 @@ TEST_F(Calendar, F6OpensAndClosesThePanelWithCheckMarkAndPressedButton) {
     QWidget* focus = QApplication::focusWidget();
     EXPECT_TRUE(open
                     ? (focus == form->DateTimePicker1 || form->DateTimePicker1->isAncestorOf(focus))
-                    : focus == form->Memo1);
+                    : form->Memo1->hasFocus());
   }
   form->tb_Calendar->click();  // the toolbar button, the same way
   EXPECT_TRUE(Shown());
@@ -224,12 +224,12 @@ TEST_F(Calendar, EnterInsertsTheDateBeforeTheSelectionAndEscClosesThePanel) {
             QStringLiteral("one  ") + date + QStringLiteral("  ") + date + QStringLiteral(" two"));
   EXPECT_EQ(form->Memo1->SelLength(), 0);
   EXPECT_TRUE(Shown());
-  EXPECT_NE(QApplication::focusWidget(), form->Memo1) << "the focus stays in the picker";
+  EXPECT_FALSE(form->Memo1->hasFocus()) << "the focus stays in the picker";
 
   KeyInPicker(Qt::Key_Escape, QStringLiteral("\x1b"));
   EXPECT_FALSE(Shown());
   EXPECT_FALSE(form->mnu_Calendar->isChecked());
-  EXPECT_EQ(QApplication::focusWidget(), form->Memo1);
+  EXPECT_TRUE(form->Memo1->hasFocus());
   EXPECT_FALSE(form->windowState() & Qt::WindowMinimized) << "the picker's Esc does not minimize";
 }
 

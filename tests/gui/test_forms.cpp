@@ -31,7 +31,7 @@ class Forms : public MainForm {
     QApplication::processEvents();
     return path;
   }
-  QString Shown() const { return form->Memo1->toPlainText(); }
+  QString Shown() const { return form->Memo1->ShownText(); }
   QString Panel0() const { return form->StatusPanels[0]->text(); }
   void TypeAtEnd(const QString& text) {
     PressKey(Qt::ControlModifier | Qt::Key_End);
@@ -196,7 +196,7 @@ TEST_F(Forms, AWindows1255FileOverTheCapacityIsTooLarge) {
   ASSERT_EQ(dialogs.Of(ShownDialog::Kind::MessageBox).size(), 1);
   EXPECT_TRUE(dialogs.Of(ShownDialog::Kind::MessageBox)[0].text.startsWith(u"הקובץ גדול מדי"_s));
   EXPECT_EQ(form->Memo1->Text(), QByteArray("kept"));
-  EXPECT_EQ(form->FFileName, path);
+  EXPECT_EQ(form->FFileName().ToQString(), path);
 }
 
 // A DOS Hebrew line longer than 255 bytes is converted whole: here 100 words of two letters,
@@ -235,7 +235,7 @@ TEST(DosPreview, TheEditorBesideTheQuestionLooksAsWithTheWholeText) {
     form.resize(640, 480);
     form.show();
     CreateSecondaryWindows(&form);
-    form.Memo1->setCursorWidth(0);  // no blinking caret in the pictures
+    form.Memo1->SetCaretShown(false);  // no blinking caret in the pictures
     QApplication::processEvents();
   };
   QImage whole;

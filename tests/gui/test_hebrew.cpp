@@ -45,11 +45,11 @@ std::optional<Drawn> DrawProbe(platform::Memo* memo) {
   const QByteArray text = memo->Text();
   const bool modified = memo->Modified();
   const int start = memo->SelStart(), length = memo->SelLength();
-  const int cursorWidth = memo->cursorWidth();
-  memo->setCursorWidth(0);
+  const bool caret = memo->CaretShown();
+  memo->SetCaretShown(false);
   memo->SetText(B("{E0}MMMMMMM."));
-  const QImage image = memo->viewport()->grab().toImage();
-  memo->setCursorWidth(cursorWidth);
+  const QImage image = memo->GrabTextArea().toImage();
+  memo->SetCaretShown(caret);
   memo->SetText(text);
   memo->SetModified(modified);
   memo->SetSelection(start, length);
@@ -297,7 +297,7 @@ TEST_P(Import, ConvertsTheChosenFile) {
       c.text ? B(c.text) + kLongLine + "\r\n" : B("␣␣␣.{82}{81}{80}\r\n") + kLongLine + "\r\n";
   EXPECT_EQ(form->Memo1->Text(), expected);
   EXPECT_TRUE(form->Memo1->Modified());
-  EXPECT_EQ(form->FFileName, path);
+  EXPECT_EQ(form->FFileName().ToQString(), path);
   EXPECT_EQ(form->Memo1->SelStart(), 0);
   ExpectDirection(c.direction);
 }
@@ -320,7 +320,7 @@ TEST_F(Hebrew, AFailedImportReportsItsOwnErrorAndLeavesTheDocument) {
   ASSERT_FALSE(missing.open(QIODevice::ReadOnly));
   EXPECT_EQ(errors[0].text, missing.errorString());
   EXPECT_EQ(form->Memo1->Text(), QByteArray("current text"));
-  EXPECT_EQ(form->FFileName, current);
+  EXPECT_EQ(form->FFileName().ToQString(), current);
   ExpectDirection(drLeftToRight);
 }
 
@@ -344,7 +344,7 @@ TEST_P(Export, WritesVisualLinesRightAlignedTo78Columns) {
   ASSERT_TRUE(Trigger(form->mnu_SaveAscii));
   EXPECT_EQ(ReadBytes(out), c.file);
   EXPECT_EQ(form->Memo1->Text(), c.document);
-  EXPECT_EQ(form->FFileName, QStringLiteral("name.txt"));
+  EXPECT_EQ(form->FFileName().ToQString(), QStringLiteral("name.txt"));
   EXPECT_FALSE(form->Memo1->Modified());
   ExpectDirection(drRightToLeft);
 }
@@ -378,11 +378,11 @@ TEST_F(Hebrew, ReverseTwiceRestoresHebrewLines) {
 TEST_F(Hebrew, WithWordWrapEachDisplayedPartIsALine) {
   form->Memo1->SetWordWrap(true);
   form->Memo1->SetText(QByteArray("word ").repeated(200));
-  const int displayed = form->Memo1->LineCount();
+  const qsizetype displayed = form->Memo1->Lines().size();
   ASSERT_GT(displayed, 1);
   ASSERT_TRUE(Trigger(form->mnu_HebReverse));
   form->Memo1->SetWordWrap(false);
-  EXPECT_EQ(form->Memo1->LineCount(), displayed);
+  EXPECT_EQ(form->Memo1->Lines().size(), displayed);
 }
 
 TEST(AskConversion, ResultMapping) {

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QRegularExpression>
-#include <QScrollBar>
 #include <QStatusBar>
 
 #include "app/km_main.h"
@@ -80,7 +79,7 @@ TEST_F(AboutBox, ShowsKulmoWhileOpenThenTheDocumentAgain) {
     EXPECT_EQ(recorder.captionsWhileOpen, QStringList({"Kulmo", "Kulmo"}));
     EXPECT_EQ(form->windowTitle(), doc);
     EXPECT_EQ(platform::AppTitle(), "notes.txt");
-    EXPECT_EQ(form->FFileName, doc);
+    EXPECT_EQ(form->FFileName().ToQString(), doc);
   }
 }
 
@@ -90,7 +89,7 @@ TEST_F(AboutBox, UntitledStaysKulmo) {
   EXPECT_EQ(recorder.captionsWhileOpen, QStringList({"Kulmo", "Kulmo"}));
   EXPECT_EQ(form->windowTitle(), "Kulmo");
   EXPECT_EQ(platform::AppTitle(), "Kulmo");
-  EXPECT_TRUE(form->FFileName.isEmpty());
+  EXPECT_TRUE(form->FFileName().IsEmpty());
 }
 
 using HelpWindow = MainForm;
@@ -101,18 +100,18 @@ TEST_F(HelpWindow, CreatedHiddenWithItsDesign) {
   EXPECT_EQ(ReadMeForm->windowTitle(), QStringLiteral("Kulmo - קרא אותי"));
   EXPECT_EQ(ReadMeForm->size(), QSize(462, 249));
   platform::Memo* memo = ReadMeForm->rm_Memo1;
-  EXPECT_TRUE(memo->isReadOnly());
+  EXPECT_TRUE(memo->ReadOnly());
   EXPECT_TRUE(memo->RightAligned());
   EXPECT_TRUE(memo->RightToLeftReading());
-  EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-  EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_FALSE(memo->HorizontalScrollBar());
+  EXPECT_TRUE(memo->VerticalScrollBar());
 
   ReadMeForm->show();
   QApplication::processEvents();
   EXPECT_EQ(memo->geometry(), ReadMeForm->rect());  // the memo fills the window
   // Long paragraph lines wrap at the window's width: more lines on the screen than in the text.
   const int realLines = int(memo->Text().count("\r\n"));
-  EXPECT_GT(memo->LineCount(), realLines + 20);
+  EXPECT_GT(memo->Lines().size(), realLines + 20);
   // Typing changes nothing.
   const QByteArray before = memo->Text();
   for (const Qt::Key key : {Qt::Key_A, Qt::Key_Return, Qt::Key_Delete}) {
@@ -130,12 +129,11 @@ TEST_F(HelpWindow, F1ShowsEscHidesScrollPositionKept) {
   EXPECT_TRUE(form->isVisible());  // not modal: the main window stays beside it
 
   platform::Memo* memo = ReadMeForm->rm_Memo1;
-  QScrollBar* bar = memo->verticalScrollBar();
-  ASSERT_GT(bar->maximum(), 10);
-  bar->setValue(bar->maximum() / 2);
+  ASSERT_GT(memo->ScrollMaximum(), 10);
+  memo->ScrollTo(memo->ScrollMaximum() / 2);
   QApplication::processEvents();
   // The text at the top of the window.
-  const auto top = [memo] { return memo->cursorForPosition(QPoint(2, 2)).position(); };
+  const auto top = [memo] { return memo->OffsetAt(QPoint(2, 2)); };
   const int position = top();
   ASSERT_GT(position, 1000);
 

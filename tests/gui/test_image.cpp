@@ -2,6 +2,7 @@
 // exactly what encoding the whole document gives.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <random>
 #include <string>
 
@@ -9,7 +10,6 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QTextDocument>
 
 #include "find/km_find.h"
 #include "platform/memo.h"
@@ -19,8 +19,9 @@ namespace {
 
 using platform::Memo;
 
-// The whole document encoded afresh, as the editor's text was built before it kept an image.
-QByteArray Encoded(const Memo& memo) { return platform::EncodeText(memo.document()->toRawText()); }
+// The whole document as displayed encoded afresh, as the editor's text was built before it kept
+// an image.
+QByteArray Encoded(const Memo& memo) { return platform::EncodeText(memo.ShownText()); }
 
 class Edits {
  public:
@@ -93,7 +94,7 @@ class Edits {
         memo_.Undo();
         break;
       case 8:
-        memo_.redo();
+        memo_.Redo();
         break;
       case 9:
         if (Pick(6) == 0) memo_.SetText(Bytes(200), Pick(3) == 0);
@@ -109,7 +110,7 @@ class Edits {
         Pick(2) ? memo_.CutToClipboard() : memo_.ClearSelection();
         break;
       case 13:
-        memo_.AppendLine(Bytes(10).replace('\r', 'r').replace('\n', 'n'));
+        AddLine(Bytes(10).replace('\r', 'r').replace('\n', 'n'));
         break;
       case 14:
         ReplaceAll();
@@ -164,6 +165,12 @@ class Edits {
     commit.setCommitString(Chars(3), -Pick(2), Pick(1));
     QApplication::sendEvent(&memo_, &commit);
   }
+  // A line added at the end, as a line list adds one: the text ends with a line break afterwards.
+  void AddLine(const QByteArray& line) {
+    const bool atLineStart = memo_.LineBounds(memo_.LineOfOffset(INT_MAX)).length == 0;
+    memo_.SetSelection(INT_MAX, 0);
+    memo_.ReplaceSelection(atLineStart ? line + "\r\n" : "\r\n" + line, true);
+  }
   void ReplaceAll() {
     const QByteArray text = memo_.Text();
     if (text.size() < 2) return;
@@ -192,9 +199,7 @@ TEST(Image, StaysTheEncodedDocumentThroughRandomEdits) {
     ASSERT_EQ(memo.TextImage(), expected) << "after step " << step;
     ASSERT_EQ(memo.TextLength(), expected.size()) << "after step " << step;
     if (step % 20 == 0) {
-      QString all = memo.document()->toRawText();
-      all.replace(QChar::ParagraphSeparator, u'\n');
-      ASSERT_EQ(edits.CopyAll(), all) << "after step " << step;
+      ASSERT_EQ(edits.CopyAll(), memo.ShownText()) << "after step " << step;
     }
     if (memo.TextLength() > 3000) memo.SetText(edits.Bytes(100));
   }

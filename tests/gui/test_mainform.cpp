@@ -14,8 +14,6 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
@@ -114,7 +112,8 @@ TEST_F(MainForm, AFailedSaveInTheQuestionStopsTheCaller) {
   ASSERT_TRUE(Trigger(form->mnu_FileNew));
   EXPECT_EQ(form->Memo1->Text(), QByteArray("keep me")) << "New went on after a failed save";
   ASSERT_EQ(dialogs.Of(ShownDialog::Kind::Message).size(), 1);
-  EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Message)[0].text, kSaveFailed + u'\r' + form->FFileName);
+  EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Message)[0].text,
+            kSaveFailed + u'\r' + form->FFileName().ToQString());
 
   dialogs.messageBoxAnswers = {MsgResult::Cancel};
   EXPECT_FALSE(form->close());
@@ -137,8 +136,8 @@ TEST_F(MainForm, OpenDocumentLoadsNamesAndClearsTheModifiedFlag) {
   WriteBytes(name, QByteArray("one\ntwo\0three\n", 14));
   form->OpenDocument(name);
   EXPECT_EQ(form->Memo1->Text(), QByteArray("one\r\ntwo\0three\r\n", 16));
-  EXPECT_EQ(form->Memo1->LineCount(), 2);
-  EXPECT_EQ(form->FFileName, name);
+  EXPECT_EQ(form->Memo1->Lines().size(), 2);
+  EXPECT_EQ(form->FFileName().ToQString(), name);
   EXPECT_EQ(form->windowTitle(), name);
   EXPECT_EQ(platform::AppTitle(), QStringLiteral("lf.txt"));
   EXPECT_FALSE(form->Memo1->Modified());
@@ -171,7 +170,7 @@ TEST_P(OpenFailure, KeepsTheCurrentDocument) {
   EXPECT_EQ(dialogs.shown[0].kind, ShownDialog::Kind::Message);
   EXPECT_EQ(dialogs.shown[0].text, name + u'\r' + kCannotOpen);
   EXPECT_EQ(form->Memo1->Text(), QByteArray("current"));
-  EXPECT_EQ(form->FFileName, current);
+  EXPECT_EQ(form->FFileName().ToQString(), current);
   EXPECT_EQ(form->windowTitle(), current);
 }
 
@@ -319,7 +318,7 @@ TEST_F(MainForm, SaveDialogsRefuseANameInAMissingFolder) {
         Path(QStringLiteral("no such folder"))));
     EXPECT_TRUE(dialogs.Of(ShownDialog::Kind::Message).isEmpty()) << "no failed write";
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Kulmo"));
-    EXPECT_TRUE(form->FFileName.isEmpty());
+    EXPECT_TRUE(form->FFileName().IsEmpty());
     EXPECT_TRUE(form->Memo1->Modified());
   }
 }
@@ -380,7 +379,7 @@ TEST_F(MainForm, NewKeepsNothingButTheWindow) {
   EXPECT_FALSE(form->Memo1->Modified());
   EXPECT_EQ(form->windowTitle(), QStringLiteral("Kulmo"));
   EXPECT_EQ(platform::AppTitle(), QStringLiteral("Kulmo"));
-  EXPECT_TRUE(form->FFileName.isEmpty());
+  EXPECT_TRUE(form->FFileName().IsEmpty());
 }
 
 TEST_F(MainForm, TypingMarksTheDocumentModified) {
@@ -438,12 +437,12 @@ TEST_F(MainForm, TheEditorDrawsHebrewAndLatinInOneFixedPitch) {
   platform::Memo* memo = form->Memo1;
   memo->SetText(B("iiiiiiiiii|\r\nmmmmmmmmmm|\r\n{E0}{E0}{E0}{E0}{E0}{E0}{E0}{E0}{E0}{E0}|"));
   memo->SetSelection(0, 0);
-  memo->setCursorWidth(0);
-  const QImage image = memo->viewport()->grab().toImage();
+  memo->SetCaretShown(false);
+  const QImage image = memo->GrabTextArea().toImage();
   const int background = qGray(image.pixel(image.width() / 2, image.height() - 1));
   QList<int> barAt, inkFrom;
   for (int line = 0; line < 3; ++line) {
-    const QRect band = memo->cursorRect(QTextCursor(memo->document()->findBlockByNumber(line)));
+    const QRect band = memo->OffsetRect(memo->LineBounds(line).start);
     int left = image.width(), right = -1;
     for (int y = std::max(0, band.top()); y <= band.bottom() && y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x)
@@ -469,7 +468,8 @@ TEST_F(MainForm, ACommandLineSelectionInAFileStaysSelectedAndInView) {
   km_param::ApplyCommandLine({"/sel:2505_3", name.toStdString()});
   QApplication::processEvents();  // the event loop starts
   EXPECT_EQ(form->Memo1->SelText(), QByteArray("250"));
-  EXPECT_TRUE(form->Memo1->viewport()->rect().contains(form->Memo1->cursorRect()));
+  EXPECT_TRUE(QRect(0, 0, form->Memo1->ClientWidth(), form->Memo1->ClientHeight())
+                  .contains(form->Memo1->CaretRect()));
 }
 
 TEST_F(MainForm, RaisedButtonsAreTheCommandButtonsAlone) {

@@ -35,8 +35,7 @@ TEST(Memo, EveryByteValueSurvivesTheEditor) {
   memo.SetText(text);
   EXPECT_EQ(memo.Text(), text);
   EXPECT_EQ(memo.TextLength(), text.size());
-  EXPECT_EQ(memo.LineCount(), 2);
-  EXPECT_EQ(memo.Line(1), line);
+  EXPECT_EQ(memo.Lines(), (QList<QByteArray>{line, line}));
 }
 
 TEST(Memo, LoneBreaksBecomeCrLf) {
@@ -67,9 +66,9 @@ TEST(Memo, SelectionOffsetsCountALineBreakAsTwo) {
     EXPECT_EQ(memo.SelStart(), c.gotStart) << c.start << "," << c.length;
     EXPECT_EQ(memo.SelLength(), c.gotLength) << c.start << "," << c.length;
   }
-  memo.SetSelStart(6);
+  memo.SetSelection(6, 0);
   EXPECT_EQ(memo.SelLength(), 0);
-  memo.SetSelLength(6);
+  memo.SetSelection(memo.SelStart(), 6);
   EXPECT_EQ(memo.SelText(), QByteArray("ef\r\ngh"));
 }
 
@@ -86,21 +85,57 @@ TEST(Memo, LineListLikeTheEditControl) {
   for (const Case& c : cases) {
     memo.SetText(c.text);
     EXPECT_EQ(memo.Lines(), c.lines) << c.text.toStdString();
-    EXPECT_EQ(memo.LineCount(), c.lines.size()) << c.text.toStdString();
   }
   memo.SetText("1\r\n2\r\n3\r\n");
   EXPECT_EQ(memo.Lines(2), (QList<QByteArray>{"1", "2"}));
 }
 
-TEST(Memo, AppendedLinesEndWithALineBreak) {
+// Lines of the text, by number and by offset: whole whatever the wrap, with CR LF counted as two
+// bytes and a CR that is a character kept inside its line.
+TEST(Memo, LinesOfTheTextByNumberAndByOffset) {
+  struct Case {
+    QByteArray text;
+    bool lfBreaksOnly;
+    QList<QByteArray> lines;
+  };
+  const Case cases[] = {
+      {"", false, {""}},
+      {"ab\r\n\r\ncd", false, {"ab", "", "cd"}},
+      {"ab\r\n", false, {"ab", ""}},
+      {"a\rb\n", true, {"a\rb", ""}},
+  };
   Memo memo;
-  memo.AppendLine("a");
-  memo.AppendLine("");
-  memo.AppendLine("b");
-  EXPECT_EQ(memo.Text(), QByteArray("a\r\n\r\nb\r\n"));
-  memo.SetText("x");
-  memo.AppendLine("y");
-  EXPECT_EQ(memo.Text(), QByteArray("x\r\ny"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    memo.SetText(c.text, c.lfBreaksOnly);
+    int start = 0;
+    for (int i = 0; i < c.lines.size(); ++i) {
+      const int breakLength = i + 1 < c.lines.size() ? 2 : 0;
+      const Memo::LineSpan span = memo.LineBounds(i);
+      EXPECT_EQ(span.start, start) << i;
+      EXPECT_EQ(span.length, c.lines[i].size()) << i;
+      EXPECT_EQ(span.breakLength, breakLength) << i;
+      EXPECT_EQ(memo.LineBytes(i), c.lines[i]) << i;
+      // Between the CR and the LF too.
+      for (int at = start; at < start + span.length + breakLength; ++at)
+        EXPECT_EQ(memo.LineOfOffset(at), i) << at;
+      start += span.length + breakLength;
+    }
+    EXPECT_EQ(memo.LineOfOffset(start + 5), c.lines.size() - 1) << "past the end";
+    const Memo::LineSpan after = memo.LineBounds(int(c.lines.size()));
+    EXPECT_EQ(after.start, start);
+    EXPECT_EQ(after.length + after.breakLength, 0);
+  }
+
+  memo.resize(200, 100);
+  memo.show();
+  memo.SetWordWrap(true);
+  const QByteArray line = QByteArray("word ").repeated(60);
+  memo.SetText(line + "\r\nend");
+  ASSERT_GT(memo.Lines().size(), 2) << "the first line is wrapped";
+  EXPECT_EQ(memo.LineBounds(0).length, line.size());
+  EXPECT_EQ(memo.LineOfOffset(int(line.size())), 0);
+  EXPECT_EQ(memo.LineBytes(1), "end");
 }
 
 TEST(Memo, UndoHistory) {
@@ -139,7 +174,7 @@ TEST(Memo, ShiftEnterIsAnOrdinaryLineBreak) {
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, QStringLiteral("\r"));
   QApplication::sendEvent(&memo, &enter);
   EXPECT_EQ(memo.Text(), QByteArray("\r\n"));
-  EXPECT_EQ(memo.LineCount(), 1);
+  EXPECT_EQ(memo.Lines().size(), 1);
 }
 
 TEST(Memo, RefusesTextAboveItsCapacity) {
@@ -263,8 +298,9 @@ TEST(Memo, CopyLinesToALineListKeepsEveryLine) {
   for (const QByteArray& text : {QByteArray(""), QByteArray("a\r\nb"), QByteArray("a\r\n\r\n")}) {
     memo.SetText(text);
     memo.CopyLinesTo(list);
-    EXPECT_EQ(list.Count(), memo.LineCount()) << text.toStdString();
-    for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list[i].toByteArray(), memo.Line(i));
+    const QList<QByteArray> lines = memo.Lines();
+    EXPECT_EQ(list.Count(), lines.size()) << text.toStdString();
+    for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list[i].toByteArray(), lines.value(i));
   }
 }
 

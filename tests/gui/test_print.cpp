@@ -79,7 +79,7 @@ TEST_F(Print, LinesEndAtTheRightForRightToLeftAndBeginAtTheLeftOtherwise) {
   }
   EXPECT_EQ(surface.title, QStringLiteral("title"));
   // The face on paper is the face on screen, for either pitch of the design face.
-  EXPECT_EQ(surface.font, form->Memo1->document()->defaultFont());
+  EXPECT_EQ(surface.font, form->Memo1->DrawFont());
   EXPECT_EQ(surface.color, form->Memo1->TextColor());
   EXPECT_EQ(surface.measured, QStringList{QStringLiteral("HeighTest בדיקת גובה לטקסט")});
   EXPECT_TRUE(Messages().isEmpty());
@@ -87,7 +87,7 @@ TEST_F(Print, LinesEndAtTheRightForRightToLeftAndBeginAtTheLeftOtherwise) {
   const QFont fixed = surface.font;
   ASSERT_TRUE(Trigger(form->mnu_FontProp));
   Job("x\r\n");
-  EXPECT_EQ(surface.font, form->Memo1->document()->defaultFont());
+  EXPECT_EQ(surface.font, form->Memo1->DrawFont());
   EXPECT_NE(QFontInfo(surface.font).family(), QFontInfo(fixed).family());
 }
 

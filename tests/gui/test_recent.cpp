@@ -27,7 +27,7 @@ class Recent : public MainForm {
   QStringList Captions() {
     QStringList captions;
     for (int i = 1; i <= 8; ++i) {
-      QAction* item = form->FRecent[i];
+      QAction* item = Seam().FRecent()[i];
       EXPECT_EQ(item, form->mnu_lf[i - 1]);
       if (!item->isVisible()) {
         EXPECT_FALSE(item->isEnabled()) << "a free item is disabled: " << i;
@@ -79,7 +79,7 @@ TEST_F(Recent, PathsCompareByteForByte) {
   form->OpenDocument(withAmp);
   EXPECT_EQ(form->RecentFiles(), (QStringList{withAmp, spelled, lower}));
   // The "&" of a path is shown, not taken for an access key.
-  EXPECT_EQ(form->FRecent[1]->text(), QStringLiteral("&1. ") + Path(QStringLiteral("R&&D.txt")));
+  EXPECT_EQ(Seam().FRecent()[1]->text(), QStringLiteral("&1. ") + Path(QStringLiteral("R&&D.txt")));
 }
 
 TEST_F(Recent, ChoosingAnEntryOpensItOrSaysItIsGone) {
@@ -89,7 +89,7 @@ TEST_F(Recent, ChoosingAnEntryOpensItOrSaysItIsGone) {
   form->OpenDocument(two);
   ASSERT_EQ(form->RecentFiles(), (QStringList{two, one}));
 
-  ASSERT_TRUE(Trigger(form->FRecent[2]));
+  ASSERT_TRUE(Trigger(Seam().FRecent()[2]));
   EXPECT_EQ(form->Memo1->Text(), QByteArray("first"));
   EXPECT_EQ(form->RecentFiles(), (QStringList{one, two}));
 
@@ -97,13 +97,13 @@ TEST_F(Recent, ChoosingAnEntryOpensItOrSaysItIsGone) {
   form->mnu_AskSaveOnExit->setChecked(true);
   Type(QStringLiteral("x"));
   ASSERT_TRUE(QFile::remove(two));
-  ASSERT_TRUE(Trigger(form->FRecent[2]));
+  ASSERT_TRUE(Trigger(Seam().FRecent()[2]));
   ASSERT_EQ(dialogs.Of(ShownDialog::Kind::Message).size(), 1);
   EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Message)[0].text,
             QStringLiteral("!!הקובץ לא נמצא") + u'\r' + two);
   EXPECT_TRUE(dialogs.Of(ShownDialog::Kind::MessageBox).isEmpty());
   EXPECT_EQ(form->Memo1->Text(), QByteArray("xfirst"));
-  EXPECT_EQ(form->FFileName, one);
+  EXPECT_EQ(form->FFileName().ToQString(), one);
   EXPECT_EQ(form->RecentFiles(), (QStringList{one, two}));
 }
 

@@ -142,7 +142,7 @@ TEST_F(MainForm, WhatIsNotARegularFileCannotBeOpened) {
     EXPECT_EQ(messages[0].text,
               name + u'\r' + QStringLiteral(".סוג הקובץ לא ניתן לפתיחה בתוכנה זו"));
     EXPECT_EQ(form->Memo1->Text(), QByteArray("current text"));
-    EXPECT_EQ(form->FFileName, current);
+    EXPECT_EQ(form->FFileName().ToQString(), current);
   }
 }
 

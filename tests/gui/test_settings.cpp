@@ -24,7 +24,7 @@ class Settings : public MainForm {
   void SetUp() override {
     MainForm::SetUp();
     ini = Path(QStringLiteral("kulmo.INI"));
-    form->FIniName = ini;
+    Seam().FIniName() = ini;
   }
   void TearDown() override {
     km_print::TopMargin = km_print::BotMargin = km_print::LineMargin = 0;
@@ -88,7 +88,7 @@ TEST_F(Settings, EveryKeyRoundTrips) {
   form->mnu_Wrap->setChecked(true);
   form->Memo1->SetWordWrap(true);
   form->mnu_AutoWidth->setChecked(false);
-  form->FAutoWidth = false;
+  Seam().FAutoWidth() = false;
   QFont font(QStringLiteral("DejaVu Sans"), 14);
   font.setBold(true);
   font.setItalic(true);
@@ -112,7 +112,7 @@ TEST_F(Settings, EveryKeyRoundTrips) {
   form->mnu_Wrap->setChecked(false);
   form->Memo1->SetWordWrap(false);
   form->mnu_AutoWidth->setChecked(true);
-  form->FAutoWidth = true;
+  Seam().FAutoWidth() = true;
   form->Memo1->setFont(QFont(QStringLiteral("System"), 9));
   form->Memo1->SetTextColor(Qt::red);
   form->mnu_optSaveOnExit->setChecked(false);
@@ -129,7 +129,7 @@ TEST_F(Settings, EveryKeyRoundTrips) {
   EXPECT_TRUE(form->mnu_Wrap->isChecked());
   EXPECT_TRUE(form->Memo1->WordWrap());
   EXPECT_FALSE(form->mnu_AutoWidth->isChecked());
-  EXPECT_FALSE(form->FAutoWidth);
+  EXPECT_FALSE(Seam().FAutoWidth());
   const QFont loaded = form->Memo1->font();
   EXPECT_EQ(loaded.family(), QStringLiteral("DejaVu Sans"));
   EXPECT_EQ(loaded.pointSize(), 14);
@@ -144,9 +144,9 @@ TEST_F(Settings, EveryKeyRoundTrips) {
   EXPECT_EQ(form->RecentFiles(), (QStringList{docs[2], docs[1], docs[0]}));
 
   // Saved again, the file is the same to the byte.
-  form->FIniName = Path(QStringLiteral("again.INI"));
+  Seam().FIniName() = Path(QStringLiteral("again.INI"));
   form->SaveSettings();
-  EXPECT_EQ(ReadBytes(form->FIniName), saved);
+  EXPECT_EQ(ReadBytes(Seam().FIniName()), saved);
   EXPECT_TRUE(dialogs.shown.isEmpty());
 }
 

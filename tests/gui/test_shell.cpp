@@ -102,7 +102,7 @@ TEST_F(ShellCommands, ExploreFallsBackToXdgOpenOnTheFolder) {
   WriteBytes(Path("cwd/a.txt"), "text\r\n");
   QDir::setCurrent(Path("cwd"));
   form->OpenDocument(QStringLiteral("a.txt"));
-  ASSERT_EQ(form->FFileName, "a.txt");
+  ASSERT_EQ(form->FFileName().ToQString(), "a.txt");
   QFile::remove(record);
   PressKey(Qt::CTRL | Qt::Key_E);
   EXPECT_EQ(WaitFor(record), QDir(Path("cwd")).canonicalPath().toUtf8() + "\n");

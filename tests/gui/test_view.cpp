@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -43,8 +42,8 @@ class View : public MainForm {
     arrows[up ? 0 : 1]->click();
     QApplication::processEvents();
   }
-  QString ShownFace() const { return QFontInfo(Memo()->document()->defaultFont()).family(); }
-  QImage Drawn() const { return Memo()->viewport()->grab().toImage(); }
+  QString ShownFace() const { return QFontInfo(Memo()->DrawFont()).family(); }
+  QImage Drawn() const { return Memo()->GrabTextArea().toImage(); }
 };
 
 TEST_F(View, SizeArrowsStepByTwoWithinTheBoundsTestedBeforeTheStep) {
@@ -102,20 +101,19 @@ TEST_F(View, WordWrapKeepsTheTextAndPutsTheCaretAtItsDisplayedLineStart) {
   QApplication::processEvents();
   EXPECT_TRUE(Memo()->WordWrap());
   EXPECT_TRUE(form->mnu_Wrap->isChecked());
-  EXPECT_EQ(Memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_FALSE(Memo()->HorizontalScrollBar());
   EXPECT_EQ(Memo()->Text(), text);
   EXPECT_EQ(Memo()->SelLength(), 0);
-  QTextCursor c(Memo()->document());
-  c.setPosition(Memo()->PositionOfOffset(100));
-  c.movePosition(QTextCursor::StartOfLine);
+  // The start of the displayed line that holds offset 100: the left end of its row.
+  const int lineStart = Memo()->OffsetAt(QPoint(0, Memo()->OffsetRect(100).center().y()));
   EXPECT_GT(Memo()->SelStart(), 0) << "a displayed line of the wrapped first line";
-  EXPECT_EQ(Memo()->SelStart(), Memo()->OffsetOfPosition(c.position()));
+  EXPECT_EQ(Memo()->SelStart(), lineStart);
 
   EXPECT_TRUE(Trigger(form->mnu_Wrap));
   EXPECT_FALSE(Memo()->WordWrap());
   EXPECT_FALSE(form->mnu_Wrap->isChecked());
-  EXPECT_EQ(Memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(Memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  EXPECT_TRUE(Memo()->HorizontalScrollBar());
+  EXPECT_TRUE(Memo()->VerticalScrollBar());
   EXPECT_EQ(Memo()->SelStart(), 0) << "the start of the whole line";
 }
 
@@ -131,7 +129,7 @@ TEST_F(View, PitchChoosesTheFaceOfTheDesignFont) {
   EXPECT_EQ(Memo()->Pitch(), FontPitch::Variable);
   EXPECT_TRUE(form->mnu_FontProp->isChecked());
   EXPECT_EQ(ShownFace(), QStringLiteral("Miriam CLM"));
-  EXPECT_FALSE(QFontInfo(Memo()->document()->defaultFont()).fixedPitch());
+  EXPECT_FALSE(QFontInfo(Memo()->DrawFont()).fixedPitch());
   QApplication::processEvents();
   EXPECT_NE(Drawn(), fixed);
 
@@ -219,10 +217,9 @@ class AutoWidth : public View {
     form->ChangeFontSize(0);
   }
   int ScreenWidth() const { return QGuiApplication::primaryScreen()->geometry().width(); }
-  int Client() const { return Memo()->viewport()->width(); }
+  int Client() const { return Memo()->ClientWidth(); }
   int Width(const QByteArray& line) const {
-    return QFontMetrics(Memo()->document()->defaultFont())
-        .horizontalAdvance(QString::fromLatin1(line));
+    return QFontMetrics(Memo()->DrawFont()).horizontalAdvance(QString::fromLatin1(line));
   }
   // A line exactly `pixels` wide, drawn as one run.
   QByteArray LineOfWidth(int pixels) const {
@@ -315,7 +312,7 @@ TEST_F(AutoWidth, AWidenedWindowNearTheRightEdgeMovesLeft) {
 // Kerning that pushes two characters apart draws a line wider than its characters alone: that
 // line is still the widest, on opening and for AdjustWidth called on its own.
 TEST_F(AutoWidth, ALineWidenedByKerningIsFound) {
-  const QFontMetricsF exact(Memo()->document()->defaultFont());
+  const QFontMetricsF exact(Memo()->DrawFont());
   const QByteArray kerned = QByteArray("-J").repeated(70);
   double alone = 0;
   for (const char c : kerned) alone += exact.horizontalAdvance(QChar(c));
@@ -339,7 +336,7 @@ TEST_F(AutoWidth, ALineWidenedByKerningIsFound) {
 // A DOS Hebrew file is measured as converted: the lines that the editor shows.
 TEST_F(AutoWidth, ADosHebrewFileWidensToItsConvertedLines) {
   const QByteArray dos = B("{80}{81}{82}{83}{84}{85}{86}{87}{88}{89} ").repeated(8);
-  const QFontMetrics metrics(Memo()->document()->defaultFont());
+  const QFontMetrics metrics(Memo()->DrawFont());
   Place(20, 520);
   const int chrome = Frame().width() - Client();
   const int unconverted = metrics.horizontalAdvance(platform::DecodeText(dos));
@@ -347,7 +344,7 @@ TEST_F(AutoWidth, ADosHebrewFileWidensToItsConvertedLines) {
   dialogs.modalAnswers = {TAskASCIIForm::mrOk};  // converted, right to left
   Open("short\r\n" + dos + "\r\n");
   ASSERT_EQ(dialogs.Of(testing_support::ShownDialog::Kind::Modal).size(), 1);
-  const QString converted = Memo()->document()->findBlockByNumber(1).text();
+  const QString converted = platform::DecodeText(Memo()->LineBytes(1));
   ASSERT_TRUE(converted.contains(u'\u05D0') && !converted.contains(u'\u20AC'));
   const int widest = metrics.horizontalAdvance(converted);
   ASSERT_NE(widest, unconverted) << "the face must tell the two apart";
@@ -386,7 +383,7 @@ TEST_F(AutoWidth, NothingChangesWhenOffOrEmpty) {
 
   EXPECT_TRUE(Trigger(form->mnu_AutoWidth));
   EXPECT_FALSE(form->mnu_AutoWidth->isChecked());
-  EXPECT_FALSE(form->FAutoWidth);
+  EXPECT_FALSE(Seam().FAutoWidth());
   Open(QByteArray("m").repeated(400));
   EXPECT_EQ(Frame(), placed);
   EXPECT_FALSE(Memo()->WordWrap());
@@ -420,10 +417,10 @@ TEST_F(AutoWidth, TheWidestLineIsTheOneMeasuredWhole) {
     Place(0, 520);
     const int client = Client(), chrome = Frame().width() - client;
     Open(text);
-    const QFontMetrics metrics(Memo()->document()->defaultFont());
+    const QFontMetrics metrics(Memo()->DrawFont());
     int widest = client;
-    for (QTextBlock b = Memo()->document()->begin(); b.isValid(); b = b.next())
-      widest = std::max(widest, metrics.horizontalAdvance(b.text().replace(u'\t', u' ')));
+    for (QString line : Memo()->ShownText().split(u'\n'))
+      widest = std::max(widest, metrics.horizontalAdvance(line.replace(u'\t', u' ')));
     ASSERT_GT(widest, client);
     ASSERT_LT(widest + chrome + 10, ScreenWidth());
     EXPECT_EQ(Frame().width(), widest + chrome + 10);
