@@ -41,6 +41,7 @@ namespace platform {
 
 class LineList;
 class MemoEdit;
+class TextView;
 
 class Memo : public QWidget {
   Q_OBJECT
@@ -49,7 +50,12 @@ class Memo : public QWidget {
   // The capacity in bytes of the text as held (a line break counts two), as an edit control's
   // text limit: SetText and ReplaceSelection throw CapacityError past it; typing that would pass
   // it is refused, and a paste or an input method's text is cut to what fits.
+#if KULMO_VIEW_PIECES
+  // What int offsets allow; memory may run out before it.
+  static constexpr qsizetype kCapacity = 0x7fffffff;
+#else
   static constexpr qsizetype kCapacity = qsizetype{128} * 1024 * 1024;
+#endif
   void SetCapacity(qsizetype bytes) { capacity_ = bytes; }
 
   explicit Memo(QWidget* parent = nullptr);
@@ -189,26 +195,34 @@ class Memo : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  friend class MemoEdit;
-
   void CheckCapacity(qsizetype newLength) const;
   // Bytes the display text takes in the document: a line break is CR LF.
   static qsizetype HeldLength(const QString& text);
   // Bytes that typing or a paste may add in place of the selection.
   qsizetype Room() const;
-  void ApplyTextOption();
   void SetRightToLeftReading(bool rtl);
-  // Byte offset <-> document position.
-  int OffsetOfPosition(int position) const;
-  int PositionOfOffset(int offset) const;
 
-  MemoEdit* edit_ = nullptr;
   qsizetype capacity_ = kCapacity;
   FontPitch pitch_ = FontPitch::Default;
   bool modified_ = false;
   bool rightAligned_ = false;
   bool rtlReading_ = false;
   bool caretShown_ = true;
+
+#if KULMO_VIEW_PIECES
+  friend class TextView;
+  TextView* view_ = nullptr;
+  // TextImage(): the text in one piece, as of the table's revision `imageRevision_`.
+  mutable QByteArray image_;
+  mutable quint64 imageRevision_ = ~quint64{0};
+#else
+  friend class MemoEdit;
+  void ApplyTextOption();
+  // Byte offset <-> document position.
+  int OffsetOfPosition(int position) const;
+  int PositionOfOffset(int offset) const;
+
+  MemoEdit* edit_ = nullptr;
   int caretWidth_ = 1;
   // The text as bytes, kept current through every change of the document (contentsChange):
   // built from the bytes given to SetText and patched where the document changed since. Edits
@@ -224,6 +238,7 @@ class Memo : public QWidget {
   qsizetype gapAt_ = 0;
   mutable qsizetype gapSize_ = 0;
   bool settingText_ = false;  // SetText builds the image itself
+#endif
 };
 
 }  // namespace platform

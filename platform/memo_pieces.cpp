@@ -1,0 +1,324 @@
+// Memo over a view of its own: the text in a piece table, drawn by TextView.
+#include <algorithm>
+#include <limits>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/linelist.h"
+#include "platform/memo.h"
+#include "platform/textcodec.h"
+#include "platform/textview.h"
+#include "platform/virtualkeys.h"
+
+namespace platform {
+
+namespace {
+
+QByteArray HeldBytesOf(const QByteArray& bytes, bool lfBreaksOnly) {
+  const std::string_view in(bytes.constData(), static_cast<size_t>(bytes.size()));
+  const auto size = static_cast<qsizetype>(codepage::HeldSize(in, lfBreaksOnly));
+  if (size == bytes.size()) {
+    QByteArray held = bytes;
+    if (!held.data_ptr().isMutable()) held.detach();  // bytes the caller owns (fromRawData)
+    return held;
+  }
+  QByteArray held(size, Qt::Uninitialized);
+  codepage::HeldBytes(in, lfBreaksOnly, held.data());
+  return held;
+}
+
+std::string_view View(const QByteArray& bytes) {
+  return {bytes.constData(), static_cast<size_t>(bytes.size())};
+}
+
+QByteArray ToQByteArray(const std::string& bytes) {
+  return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+// start + length without overflow; a negative length counts as 0.
+qint64 ClampedEnd(qint64 start, int length) { return start + std::max(length, 0); }
+
+}  // namespace
+
+Memo::Memo(QWidget* parent) : QWidget(parent), view_(new TextView(*this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view_);
+  setFocusProxy(view_);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  SetScrollBars(true, true);
+  view_->SetDrawFont(DisplayFont());
+}
+
+// The view goes first, while what its events and signals reach is whole.
+Memo::~Memo() { delete view_; }
+
+void Memo::CheckCapacity(qsizetype newLength) const {
+  if (newLength > capacity_) throw CapacityError("The text is larger than the editor can hold.");
+}
+
+qsizetype Memo::HeldLength(const QString& text) { return text.size() + text.count(u'\n'); }
+
+qsizetype Memo::Room() const { return capacity_ - (TextLength() - SelLength()); }
+
+// ---------------------------------------------------------------------------------------------
+// The text
+
+QByteArray Memo::Text() const {
+  const std::string_view text = view_->Table().Text();
+  return QByteArray(text.data(), qsizetype(text.size()));
+}
+
+const QByteArray& Memo::TextImage() const {
+  const PieceTable& table = view_->Table();
+  if (imageRevision_ != table.Revision()) {
+    const std::string_view text = table.Text();
+    image_ = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
+    imageRevision_ = table.Revision();
+  }
+  return image_;
+}
+
+qsizetype Memo::TextLength() const { return qsizetype(view_->Table().Size()); }
+
+void Memo::SetText(const QByteArray& bytes, bool lfBreaksOnly) {
+  CheckCapacity(bytes.size());  // lone CR and LF only grow the text
+  QByteArray held = HeldBytesOf(bytes, lfBreaksOnly);
+  CheckCapacity(held.size());
+  image_ = QByteArray();
+  view_->Load(held);
+}
+
+QString Memo::TextToPlace(const QByteArray& bytes, bool lfBreaksOnly) const {
+  CheckCapacity(bytes.size());
+  QString text = DecodeText(bytes, lfBreaksOnly);
+  CheckCapacity(HeldLength(text));
+  return text;
+}
+
+void Memo::PlaceText(const QByteArray& bytes, const QString&, bool lfBreaksOnly) {
+  SetText(bytes, lfBreaksOnly);
+}
+
+void Memo::Clear() { SetText(QByteArray()); }
+
+QString Memo::ShownText() const { return view_->ShownRange(0, view_->Table().Size()); }
+
+// ---------------------------------------------------------------------------------------------
+// Lines of the text
+
+int Memo::LineOfOffset(int offset) const { return int(view_->Table().LineOf(offset)); }
+
+Memo::LineSpan Memo::LineBounds(int line) const {
+  const PieceTable& table = view_->Table();
+  if (line < 0 || line >= table.LineCount()) return {int(table.Size()), 0, 0};
+  const auto start = table.LineStart(line), end = table.LineEnd(line);
+  return {int(start), int(end - start), line + 1 < table.LineCount() ? 2 : 0};
+}
+
+QByteArray Memo::LineBytes(int line) const {
+  const PieceTable& table = view_->Table();
+  if (line < 0 || line >= table.LineCount()) return {};
+  return ToQByteArray(table.Bytes(table.LineStart(line), table.LineEnd(line)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection
+
+int Memo::SelStart() const { return int(view_->SelFrom()); }
+int Memo::SelLength() const { return int(view_->SelTo() - view_->SelFrom()); }
+
+void Memo::SetSelection(int start, int length) {
+  const auto from = view_->Table().Snapped(start);
+  view_->Select(from, ClampedEnd(from, length));
+  view_->EnsureCaretVisible();
+}
+
+QByteArray Memo::SelText() const {
+  return ToQByteArray(view_->Table().Bytes(view_->SelFrom(), view_->SelTo()));
+}
+
+void Memo::ReplaceSelection(const QByteArray& bytes, bool canUndo) {
+  const QByteArray held = HeldBytesOf(bytes, false);
+  CheckCapacity(TextLength() - SelLength() + held.size());
+  view_->ReplaceSelection(View(held), canUndo ? PieceTable::Edit::Other : PieceTable::Edit::NoUndo);
+}
+
+void Memo::ScrollToCaret() { view_->EnsureCaretVisible(); }
+
+// ---------------------------------------------------------------------------------------------
+// The line list
+
+QList<QByteArray> Memo::Lines(int maxCount) const { return view_->DisplayedLines(maxCount); }
+
+void Memo::CopyLinesTo(LineList& list) const {
+  if (!WordWrap()) {
+    QByteArray text = Text();
+    if (!text.isEmpty() && !text.endsWith("\r\n")) text.append("\r\n", 2);
+    list.SetText(text);
+  } else {
+    list.Assign(Lines());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Undo, read-only, clipboard
+
+bool Memo::CanUndo() const { return view_->Table().CanUndo(); }
+void Memo::Undo() { view_->Undo(); }
+void Memo::Redo() { view_->Redo(); }
+bool Memo::ReadOnly() const { return view_->ReadOnly(); }
+void Memo::SetReadOnly(bool readOnly) { view_->SetReadOnly(readOnly); }
+
+void Memo::CutToClipboard() { view_->Cut(); }
+void Memo::CopyToClipboard() { view_->Copy(QClipboard::Clipboard); }
+void Memo::PasteFromClipboard() { view_->Paste(QClipboard::Clipboard); }
+void Memo::SelectAll() { view_->SelectAll(); }
+void Memo::ClearSelection() { view_->DeleteSelection(); }
+
+// ---------------------------------------------------------------------------------------------
+// Wrap and scroll bars
+
+bool Memo::WordWrap() const { return view_->Wrap(); }
+
+void Memo::SetWordWrap(bool wrap) {
+  view_->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+  view_->SetWrap(wrap);
+}
+
+bool Memo::HorizontalScrollBar() const {
+  return view_->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+}
+
+bool Memo::VerticalScrollBar() const {
+  return view_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+}
+
+void Memo::SetScrollBars(bool horizontal, bool vertical) {
+  view_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  view_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+int Memo::ScrollMaximum() const { return view_->verticalScrollBar()->maximum(); }
+void Memo::ScrollTo(int position) { view_->verticalScrollBar()->setValue(position); }
+void Memo::LengthenScrollRange(qsizetype moreLines) { view_->SetExtraLines(moreLines); }
+
+// ---------------------------------------------------------------------------------------------
+// Font and colour
+
+void Memo::SetPitch(FontPitch pitch) {
+  pitch_ = pitch;
+  view_->SetDrawFont(DisplayFont());
+}
+
+QFont Memo::DisplayFont() const {
+  QFont f = font();
+  if (f.family().compare(QLatin1String("System"), Qt::CaseInsensitive) != 0) return f;
+  const bool variable = pitch_ == FontPitch::Variable;
+  f.setFamilies(variable ? QStringList{QStringLiteral("Miriam CLM"), QStringLiteral("DejaVu Sans")}
+                         : QStringList{QStringLiteral("Miriam Mono CLM"),
+                                       QStringLiteral("DejaVu Sans Mono")});
+  f.setFixedPitch(!variable);
+  f.setStyleHint(variable ? QFont::SansSerif : QFont::TypeWriter);
+  return f;
+}
+
+QFont Memo::DrawFont() const { return view_->DrawFont(); }
+
+QColor Memo::TextColor() const { return view_->palette().color(QPalette::Text); }
+
+void Memo::SetTextColor(const QColor& color) {
+  QPalette p = view_->palette();
+  p.setColor(QPalette::Text, color);
+  view_->setPalette(p);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Direction
+
+void Memo::SetRightAligned(bool right) {
+  rightAligned_ = right;
+  view_->SetDirection(rtlReading_, rightAligned_);
+}
+
+void Memo::SetRightToLeftReading(bool rtl) {
+  rtlReading_ = rtl;
+  view_->SetDirection(rtlReading_, rightAligned_);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The text area
+
+int Memo::ClientWidth() const { return view_->viewport()->width(); }
+int Memo::ClientHeight() const { return view_->viewport()->height(); }
+QRect Memo::CaretRect() const { return view_->CaretRectAt(view_->Caret()); }
+QRect Memo::OffsetRect(int offset) const { return view_->CaretRectAt(offset); }
+int Memo::OffsetAt(QPoint point) const { return int(view_->OffsetAt(point)); }
+
+void Memo::SetCaretShown(bool shown) {
+  caretShown_ = shown;
+  view_->SetCaretShown(shown);
+}
+
+void Memo::RepaintTextArea() { view_->viewport()->repaint(); }
+void Memo::UpdateTextArea() { view_->viewport()->update(); }
+QPixmap Memo::GrabTextArea() { return view_->viewport()->grab(); }
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+void Memo::SendKeyMessage(bool down, int virtualKey, quint32 lParam) {
+  // The native scan codes by which the view tells the keys' sides (X11 keycodes, or Windows
+  // scan codes with 0x100 for an extended key).
+#ifdef _WIN32
+  constexpr quint32 kLeftCtrl = 0x1D, kRightCtrl = 0x11D, kLeftShift = 0x2A, kRightShift = 0x36;
+#else
+  constexpr quint32 kLeftCtrl = 37, kRightCtrl = 105, kLeftShift = 50, kRightShift = 62;
+#endif
+  const quint32 scan = (lParam >> 16) & 0xFF;
+  const bool extended = (lParam >> 24) & 1;
+  int key = Qt::Key_unknown;
+  quint32 native = 0;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  if (virtualKey == kVkControl) {
+    key = Qt::Key_Control;
+    native = extended ? kRightCtrl : kLeftCtrl;
+  } else if (virtualKey == kVkShift) {
+    key = Qt::Key_Shift;
+    native = scan == 0x36 ? kRightShift : kLeftShift;
+  } else if (virtualKey == kVkHome) {
+    key = Qt::Key_Home;
+  }
+  if (view_->ctrlDown_ != TextView::Side::None) modifiers |= Qt::ControlModifier;
+  if (view_->shiftDown_ != TextView::Side::None) modifiers |= Qt::ShiftModifier;
+  // Handled by the view itself: a made-up event never enters Qt's input path.
+  QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers, native, 0, 0);
+  view_->KeyMessage(&event);
+}
+
+// Key and input-method events sent to the editor are the view's.
+bool Memo::event(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      // One that the view did not take goes on to the parents, as from the view.
+      if (view_->TakePassedOn(event)) break;
+      [[fallthrough]];
+    case QEvent::InputMethod:
+      QCoreApplication::sendEvent(view_, event);
+      event->accept();
+      return true;
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}
+
+}  // namespace platform

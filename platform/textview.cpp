@@ -1,0 +1,692 @@
+// The view's text, its layouts, rows and scrolling, and its painting.
+#include "platform/textview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QStyleHints>
+
+#include "platform/codepage.h"
+#include "platform/memo.h"
+
+namespace platform {
+
+namespace {
+
+// Wide enough for any chunk: a line that is not wrapped is measured at its natural width.
+constexpr qreal kUnbounded = 1e7;
+
+QString Decode(std::string_view bytes) {
+  QString s(qsizetype(bytes.size()), Qt::Uninitialized);
+  s.truncate(qsizetype(codepage::DecodeHeld(bytes, reinterpret_cast<char16_t*>(s.data()))));
+  return s;
+}
+
+}  // namespace
+
+using Offset = TextView::Offset;
+
+TextView::TextView(Memo& memo) : QAbstractScrollArea(&memo), memo_(memo) {
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  setAcceptDrops(true);
+  viewport()->setCursor(Qt::IBeamCursor);
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setAutoFillBackground(true);
+  horizontalScrollBar()->setSingleStep(20);
+  verticalScrollBar()->setSingleStep(1);
+  table_.SetChangeHandler(
+      [this](Offset at, Offset removed, Offset added) { TextChanged(at, removed, added); });
+  SetDrawFont(font());
+  InstallAccessible();
+}
+
+TextView::~TextView() { table_.SetChangeHandler({}); }
+
+void TextView::Load(const QByteArray& held) {
+  auto owner = std::make_shared<QByteArray>(held);
+  table_.Load(owner, std::string_view(owner->constData(), std::size_t(owner->size())));
+  caret_ = anchor_ = 0;
+  goalX_ = -1;
+  topLine_ = 0;
+  topSub_ = 0;
+  extraLines_ = 0;
+  widest_ = 0;
+  boxWidthShown_ = -1;
+  DropAllLayouts();
+  UpdateScrollBars();
+  horizontalScrollBar()->setValue(rightAligned_ ? horizontalScrollBar()->maximum() : 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changes
+
+void TextView::TextChanged(Offset at, Offset removed, Offset added) {
+  const Offset line = table_.LineOf(at);
+  const Offset breaks = table_.Breaks();
+  const Offset addedBreaks = table_.LineOf(at + added) - line;
+  const Offset removedBreaks = breaks_ - breaks + addedBreaks;
+  if (addedBreaks == 0 && removedBreaks == 0 && removed != table_.Size() + removed - added) {
+    if (auto it = cache_.find(line); it != cache_.end()) {
+      lru_.erase(it->second.second);
+      cache_.erase(it);
+    }
+  } else {
+    DropLayouts(line);
+  }
+  breaks_ = breaks;
+  if (placing_) {
+    // An edit of the view's own: the caret after what it put in, before anyone is told.
+    caret_ = anchor_ = at + added;
+    goalX_ = -1;
+  } else {
+    caret_ = table_.Snapped(std::min(caret_, table_.Size()));
+    anchor_ = table_.Snapped(std::min(anchor_, table_.Size()));
+  }
+  topLine_ = std::min(topLine_, LineCount() - 1);
+  UpdateScrollBars();
+  viewport()->update();
+  NotifyChange(at, added);
+  emit memo_.Changed();
+}
+
+void TextView::Select(Offset anchor, Offset caret) {
+  table_.EndGroup();
+  anchor_ = table_.Snapped(anchor);
+  caret_ = table_.Snapped(caret);
+  goalX_ = -1;
+  ResetBlink();
+  viewport()->update();
+  Notify();
+}
+
+void TextView::ReplaceSelection(std::string_view held, PieceTable::Edit edit) {
+  if (QAccessible::isActive()) removedText_ = ShownRange(SelFrom(), SelTo());
+  {
+    const QScopedValueRollback<bool> placing(placing_, true);
+    table_.Replace(SelFrom(), SelTo(), held, edit);
+  }
+  EnsureCaretVisible();
+  ResetBlink();
+}
+
+void TextView::Undo() {
+  table_.EndGroup();
+  const QScopedValueRollback<bool> placing(placing_, true);
+  if (table_.Undo()) EnsureCaretVisible();
+}
+
+void TextView::Redo() {
+  table_.EndGroup();
+  const QScopedValueRollback<bool> placing(placing_, true);
+  if (table_.Redo()) EnsureCaretVisible();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layouts
+
+QString TextView::LineText(Offset line) const {
+  std::string bytes = table_.Bytes(LineStart(line), table_.LineEnd(line));
+  return Decode(bytes);
+}
+
+QString TextView::ShownRange(Offset from, Offset to) const {
+  return Decode(table_.Bytes(table_.Snapped(from), table_.Snapped(to)));
+}
+
+QTextOption TextView::LayoutOption() const {
+  QTextOption option;
+  option.setTextDirection(rtlReading_ ? Qt::RightToLeft : Qt::LeftToRight);
+  // Absolute: Qt would mirror a plain left or right alignment in a right-to-left paragraph. A
+  // line that is not wrapped is placed by the view itself.
+  option.setAlignment(Qt::AlignAbsolute |
+                      (wrap_ && rightAligned_ ? Qt::AlignRight : Qt::AlignLeft));
+  option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  return option;
+}
+
+qreal TextView::WrapWidth() const { return std::max(1, viewport()->width() - 2 * kMargin); }
+
+int TextView::RowsFit() const {
+  return std::max(1, int((viewport()->height() - kMargin) / rowHeight_));
+}
+
+void TextView::DropLayouts(Offset fromLine) const {
+  for (auto it = cache_.begin(); it != cache_.end();) {
+    if (it->first >= fromLine) {
+      lru_.erase(it->second.second);
+      it = cache_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void TextView::DropAllLayouts() const {
+  cache_.clear();
+  lru_.clear();
+}
+
+TextView::LineLayout& TextView::Layout(Offset line) const {
+  if (auto it = cache_.find(line); it != cache_.end()) {
+    lru_.splice(lru_.begin(), lru_, it->second.second);
+    return *it->second.first;
+  }
+  auto layout = std::make_unique<LineLayout>();
+  layout->number = line;
+  layout->text = LineText(line);
+  const QString& text = layout->text;
+  const int n = int(text.size());
+  const qreal average = QFontMetricsF(drawFont_).averageCharWidth();
+  int start = 0;
+  do {
+    int end = std::min(n, start + kChunk);
+    // A chunk ends before a letter, never between a letter and its points.
+    while (end < n && (text[end].isMark() || text[end].isLowSurrogate())) ++end;
+    Chunk chunk;
+    chunk.start = start;
+    chunk.length = end - start;
+    chunk.width = chunk.length * average;
+    layout->chunks.push_back(std::move(chunk));
+    start = end;
+  } while (start < n);
+  LineLayout& made = *layout;
+  lru_.push_front(line);
+  cache_.emplace(line, std::make_pair(std::move(layout), lru_.begin()));
+  while (cache_.size() > kCachedLines) {
+    cache_.erase(lru_.back());
+    lru_.pop_back();
+  }
+  if (wrap_) {
+    made.rows = 0;
+    for (int k = 0; k < int(made.chunks.size()); ++k) {
+      ChunkLayout(made, k);
+      made.rows += made.chunks[std::size_t(k)].rows;
+    }
+  }
+  return made;
+}
+
+QTextLayout& TextView::ChunkLayout(LineLayout& line, int chunk) const {
+  Chunk& c = line.chunks[std::size_t(chunk)];
+  if (c.layout) return *c.layout;
+  c.layout = std::make_unique<QTextLayout>(line.text.mid(c.start, c.length), drawFont_, viewport());
+  QTextLayout& layout = *c.layout;
+  layout.setTextOption(LayoutOption());
+  layout.setCacheEnabled(true);
+  // The input method's text being composed, shown at the caret.
+  if (!preedit_.isEmpty()) {
+    const Offset column = caret_ - LineStart(line.number);
+    if (table_.LineOf(caret_) == line.number && ChunkOf(line, int(column)) == chunk)
+      layout.setPreeditArea(int(column) - c.start, preedit_);
+  }
+  layout.beginLayout();
+  int rows = 0;
+  for (QTextLine tl = layout.createLine(); tl.isValid(); tl = layout.createLine()) {
+    tl.setLineWidth(wrap_ ? WrapWidth() : kUnbounded);
+    tl.setPosition(QPointF(0, rows * rowHeight_));
+    ++rows;
+  }
+  layout.endLayout();
+  c.rows = std::max(1, rows);
+  if (!wrap_) {
+    c.width = layout.lineCount() > 0 ? layout.lineAt(0).naturalTextWidth() : 0;
+    widest_ = std::max(widest_, LineWidth(line));
+  }
+  return layout;
+}
+
+int TextView::ChunkOf(const LineLayout& line, int column) const {
+  const int last = int(line.chunks.size()) - 1;
+  for (int k = 0; k < last; ++k)
+    if (column < line.chunks[std::size_t(k + 1)].start) return k;
+  return last;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Horizontal geometry
+
+qreal TextView::LineWidth(LineLayout& line) const {
+  if (wrap_) return WrapWidth();
+  qreal width = 0;
+  for (const Chunk& c : line.chunks) width += c.width;
+  return width;
+}
+
+qreal TextView::BoxWidth() const { return wrap_ ? WrapWidth() : std::max(WrapWidth(), widest_); }
+
+qreal TextView::LineX(LineLayout& line) const {
+  return !wrap_ && rightAligned_ ? BoxWidth() - LineWidth(line) : 0;
+}
+
+qreal TextView::ChunkX(LineLayout& line, int chunk) const {
+  if (wrap_) return 0;
+  qreal before = 0;
+  for (int k = 0; k < chunk; ++k) before += line.chunks[std::size_t(k)].width;
+  // Right to left, the first chunk is the rightmost.
+  const qreal x =
+      rtlReading_ ? LineWidth(line) - before - line.chunks[std::size_t(chunk)].width : before;
+  return LineX(line) + x;
+}
+
+qreal TextView::ToViewX(qreal docX) const {
+  return kMargin + docX - horizontalScrollBar()->value();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rows
+
+TextView::Row TextView::RowOf(Offset offset) const {
+  offset = table_.Snapped(offset);
+  const Offset line = table_.LineOf(offset);
+  if (!wrap_) return {line, 0, 0};
+  LineLayout& l = Layout(line);
+  const int column = int(offset - LineStart(line));
+  const int k = ChunkOf(l, column);
+  QTextLayout& layout = ChunkLayout(l, k);
+  const int at = column - l.chunks[std::size_t(k)].start;
+  int sub = 0;
+  for (int i = 1; i < layout.lineCount(); ++i)
+    if (layout.lineAt(i).textStart() <= at) sub = i;
+  return {line, k, sub};
+}
+
+bool TextView::NextRow(Row& row) const {
+  if (wrap_) {
+    LineLayout& l = Layout(row.line);
+    if (row.sub + 1 < l.chunks[std::size_t(row.chunk)].rows) {
+      ++row.sub;
+      return true;
+    }
+    if (row.chunk + 1 < int(l.chunks.size())) {
+      ++row.chunk;
+      row.sub = 0;
+      return true;
+    }
+  }
+  if (row.line + 1 >= LineCount()) return false;
+  row = {row.line + 1, 0, 0};
+  return true;
+}
+
+bool TextView::PreviousRow(Row& row) const {
+  if (wrap_) {
+    if (row.sub > 0) {
+      --row.sub;
+      return true;
+    }
+    if (row.chunk > 0) {
+      --row.chunk;
+      row.sub = Layout(row.line).chunks[std::size_t(row.chunk)].rows - 1;
+      return true;
+    }
+  }
+  if (row.line == 0) return false;
+  row = {row.line - 1, 0, 0};
+  if (wrap_) {
+    LineLayout& l = Layout(row.line);
+    row.chunk = int(l.chunks.size()) - 1;
+    row.sub = l.chunks.back().rows - 1;
+  }
+  return true;
+}
+
+Offset TextView::RowStart(const Row& row) const {
+  const Offset start = LineStart(row.line);
+  if (!wrap_) return start;
+  LineLayout& l = Layout(row.line);
+  const Chunk& c = l.chunks[std::size_t(row.chunk)];
+  return start + c.start + ChunkLayout(l, row.chunk).lineAt(row.sub).textStart();
+}
+
+Offset TextView::RowEnd(const Row& row) const {
+  const Offset start = LineStart(row.line);
+  if (!wrap_) return start + LineLength(row.line);
+  LineLayout& l = Layout(row.line);
+  const Chunk& c = l.chunks[std::size_t(row.chunk)];
+  const QTextLine tl = ChunkLayout(l, row.chunk).lineAt(row.sub);
+  int end = c.start + tl.textStart() + tl.textLength();
+  // A wrapped row ends before the space where it wraps, so that the caret stays on it.
+  const bool lastRow = row.chunk + 1 == int(l.chunks.size()) && row.sub + 1 == c.rows;
+  if (!lastRow && end > 0 && l.text.at(end - 1).isSpace()) --end;
+  return start + end;
+}
+
+Offset TextView::OffsetInRow(const Row& row, qreal docX) const {
+  LineLayout& l = Layout(row.line);
+  const Offset start = LineStart(row.line);
+  int k = row.chunk;
+  if (!wrap_) {
+    // The chunk under x, or the nearest one at either end.
+    const int n = int(l.chunks.size());
+    k = rtlReading_ ? n - 1 : 0;
+    for (int i = 0; i < n; ++i) {
+      const qreal x = ChunkX(l, i);
+      if (docX >= x && docX < x + l.chunks[std::size_t(i)].width) {
+        k = i;
+        break;
+      }
+      if (docX >= x + l.chunks[std::size_t(i)].width) k = rtlReading_ ? std::min(k, i) : i;
+    }
+  }
+  QTextLayout& layout = ChunkLayout(l, k);
+  const QTextLine tl = layout.lineAt(wrap_ ? row.sub : 0);
+  const int at = tl.xToCursor(docX - ChunkX(l, k), QTextLine::CursorBetweenCharacters);
+  return start + l.chunks[std::size_t(k)].start + at;
+}
+
+qreal TextView::DocXOf(Offset offset) const {
+  offset = table_.Snapped(offset);
+  const Offset line = table_.LineOf(offset);
+  LineLayout& l = Layout(line);
+  const int column = int(offset - LineStart(line));
+  const int k = ChunkOf(l, column);
+  QTextLayout& layout = ChunkLayout(l, k);
+  const int at = column - l.chunks[std::size_t(k)].start;
+  QTextLine tl = layout.lineAt(0);
+  for (int i = 1; i < layout.lineCount(); ++i)
+    if (layout.lineAt(i).textStart() <= at) tl = layout.lineAt(i);
+  return ChunkX(l, k) + tl.cursorToX(at);
+}
+
+qreal TextView::RowY(const Row& row) const {
+  if (!wrap_) return kMargin + qreal(row.line - topLine_) * rowHeight_;
+  // Counted from the top row, as far as the viewport and a screen more.
+  const int limit = RowsFit() + 2;
+  Row r = TopRow();
+  int rows = 0;
+  const auto before = [](const Row& a, const Row& b) {
+    return a.line != b.line ? a.line < b.line
+                            : (a.chunk != b.chunk ? a.chunk < b.chunk : a.sub < b.sub);
+  };
+  if (before(row, r)) {
+    while (before(row, r) && rows > -limit && PreviousRow(r)) --rows;
+    if (before(row, r)) return -1e9;
+  } else {
+    while (before(r, row) && rows < 2 * limit && NextRow(r)) ++rows;
+    if (before(r, row)) return 1e9;
+  }
+  return kMargin + rows * rowHeight_;
+}
+
+TextView::Row TextView::RowAtY(qreal y) const {
+  int n = int(std::floor((y - kMargin) / rowHeight_));
+  if (!wrap_) return {std::clamp<Offset>(topLine_ + n, 0, LineCount() - 1), 0, 0};
+  Row r = TopRow();
+  while (n > 0 && NextRow(r)) --n;
+  while (n < 0 && PreviousRow(r)) ++n;
+  return r;
+}
+
+void TextView::ScrollToRow(const Row& top) {
+  topLine_ = top.line;
+  topSub_ = 0;
+  if (wrap_) {
+    LineLayout& l = Layout(top.line);
+    for (int k = 0; k < top.chunk; ++k) topSub_ += l.chunks[std::size_t(k)].rows;
+    topSub_ += top.sub;
+  }
+  UpdateScrollBars();
+  viewport()->update();
+}
+
+Offset TextView::MaxTopLine() const {
+  const int fit = RowsFit();
+  Offset line = LineCount() - 1;
+  if (!wrap_) return std::max<Offset>(0, LineCount() - fit) + extraLines_;
+  int rows = 0;
+  for (; line > 0; --line) {
+    rows += Layout(line).rows;
+    if (rows >= fit) break;
+  }
+  return (rows > fit ? line + 1 : line) + extraLines_;
+}
+
+void TextView::UpdateScrollBars() const {
+  settingScroll_ = true;
+  QScrollBar* v = verticalScrollBar();
+  const Offset max = std::min<Offset>(MaxTopLine(), std::numeric_limits<int>::max());
+  v->setRange(0, int(max));
+  v->setPageStep(RowsFit());
+  // The top row is the caret's business while the range allows it.
+  v->setValue(int(std::min(topLine_, max)));
+  QScrollBar* h = horizontalScrollBar();
+  if (wrap_) {
+    h->setRange(0, 0);
+  } else {
+    const qreal box = BoxWidth();
+    const int range = std::max(0, int(std::ceil(box + 2 * kMargin + 1)) - viewport()->width());
+    // Right-aligned text grows to the left: the view keeps its distance from the right edge.
+    const int fromRight = h->maximum() - h->value();
+    h->setRange(0, range);
+    h->setPageStep(viewport()->width());
+    if (rightAligned_ && boxWidthShown_ >= 0 && box != boxWidthShown_)
+      h->setValue(range - fromRight);
+    boxWidthShown_ = box;
+  }
+  settingScroll_ = false;
+}
+
+void TextView::scrollContentsBy(int, int) {
+  if (!settingScroll_) {
+    const Offset value = verticalScrollBar()->value();
+    if (value != topLine_) {
+      topLine_ = std::min<Offset>(value, LineCount() - 1);
+      topSub_ = 0;
+    }
+  }
+  viewport()->update();
+}
+
+void TextView::EnsureCaretVisible() {
+  const Row caret = RowOf(caret_);
+  const int fit = RowsFit();
+  const qreal y = RowY(caret);
+  if (y < kMargin) {
+    ScrollToRow(caret);
+  } else if (y + rowHeight_ > kMargin + fit * rowHeight_) {
+    Row top = caret;
+    for (int i = 1; i < fit && PreviousRow(top);) ++i;
+    ScrollToRow(top);
+  } else {
+    UpdateScrollBars();
+  }
+  if (!wrap_) {
+    QScrollBar* h = horizontalScrollBar();
+    const qreal x = DocXOf(caret_);
+    UpdateScrollBars();  // the caret's line may have widened the text
+    const int width = viewport()->width() - 2 * kMargin;
+    if (x < h->value())
+      h->setValue(int(std::floor(x)));
+    else if (x + 1 > h->value() + width)
+      h->setValue(int(std::ceil(x + 1 - width)));
+  }
+  viewport()->update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Caret rectangles and points
+
+QRect TextView::CaretRectAt(Offset offset) const {
+  const Row row = RowOf(offset);
+  const qreal y = RowY(row);
+  const qreal x = ToViewX(DocXOf(offset));
+  return QRect(int(std::floor(x)), int(std::floor(y)), 1, int(std::ceil(rowHeight_)));
+}
+
+Offset TextView::OffsetAt(QPointF point) const {
+  const Row row = RowAtY(point.y());
+  const qreal docX = point.x() - kMargin + horizontalScrollBar()->value();
+  return table_.Snapped(OffsetInRow(row, docX));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+void TextView::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  const QRect clip = event->rect();
+  const QPalette& pal = palette();
+  painter.setPen(pal.color(QPalette::Text));
+  QTextCharFormat selected;
+  selected.setBackground(pal.brush(QPalette::Highlight));
+  selected.setForeground(pal.brush(QPalette::HighlightedText));
+  const bool caretDrawn = caretShown_ && blinkOn_ && hasFocus() && preedit_.isEmpty();
+  const qreal boxBefore = BoxWidth();
+
+  Row row = RowAtY(std::max(clip.top(), kMargin));
+  row.sub = 0;  // a wrapped chunk is drawn whole
+  qreal y = RowY(row);
+  while (y < clip.bottom() + 1) {
+    LineLayout& l = Layout(row.line);
+    const Offset start = LineStart(row.line);
+    const Offset length = Offset(l.text.size());
+    const bool lastLine = row.line + 1 == LineCount();
+    // The selection within the line; a selected break is drawn as one more character.
+    const Offset from = std::clamp<Offset>(SelFrom() - start, 0, length + 1);
+    const Offset to = std::clamp<Offset>(SelTo() - start, 0, length + (lastLine ? 0 : 1));
+    const int caretColumn = caret_ >= start && caret_ <= start + length ? int(caret_ - start) : -1;
+    const int caretChunk = caretColumn >= 0 ? ChunkOf(l, caretColumn) : -1;
+    const int first = wrap_ ? row.chunk : 0;
+    const int last = wrap_ ? row.chunk : int(l.chunks.size()) - 1;
+    for (int k = first; k <= last; ++k) {
+      const Chunk& c = l.chunks[std::size_t(k)];
+      const qreal x = ToViewX(ChunkX(l, k));
+      if (!wrap_ && (x > clip.right() + 1 || x + c.width < clip.left() - 1) && k != caretChunk)
+        continue;
+      QTextLayout& layout = ChunkLayout(l, k);
+      const QPointF origin(ToViewX(ChunkX(l, k)), y);
+      QList<QTextLayout::FormatRange> ranges;
+      if (from < to) {
+        const Offset a = std::max<Offset>(from, c.start);
+        const Offset z = std::min<Offset>(to, c.start + c.length + (k == last ? 1 : 0));
+        if (a < z) ranges.append({int(a - c.start), int(z - a), selected});
+      }
+      layout.draw(&painter, origin, ranges, clip);
+      if (k == caretChunk && caretDrawn)
+        layout.drawCursor(&painter, origin, caretColumn - c.start, 1);
+    }
+    y += (wrap_ ? l.chunks[std::size_t(row.chunk)].rows : 1) * rowHeight_;
+    if (wrap_ && row.chunk + 1 < int(l.chunks.size())) {
+      row = {row.line, row.chunk + 1, 0};
+    } else {
+      if (row.line + 1 >= LineCount()) break;
+      row = {row.line + 1, 0, 0};
+    }
+  }
+  // Lines laid out for the first time may have widened the text: the range follows.
+  if (BoxWidth() != boxBefore)
+    QMetaObject::invokeMethod(
+        this, [this] { UpdateScrollBars(); }, Qt::QueuedConnection);
+}
+
+void TextView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  if (wrap_) DropAllLayouts();
+  UpdateScrollBars();
+}
+
+void TextView::SetWrap(bool wrap) {
+  if (wrap == wrap_) return;
+  // The top line stays at the top.
+  wrap_ = wrap;
+  topSub_ = 0;
+  DropAllLayouts();
+  boxWidthShown_ = -1;
+  UpdateScrollBars();
+  EnsureCaretVisible();
+}
+
+void TextView::SetDirection(bool rtlReading, bool rightAligned) {
+  if (rtlReading == rtlReading_ && rightAligned == rightAligned_) return;
+  const bool realign = rightAligned != rightAligned_;
+  rtlReading_ = rtlReading;
+  rightAligned_ = rightAligned;
+  DropAllLayouts();
+  UpdateScrollBars();
+  if (realign && !wrap_)
+    horizontalScrollBar()->setValue(rightAligned_ ? horizontalScrollBar()->maximum() : 0);
+  viewport()->update();
+}
+
+void TextView::SetCaretShown(bool shown) {
+  caretShown_ = shown;
+  viewport()->update();
+}
+
+void TextView::SetExtraLines(Offset lines) {
+  extraLines_ = lines;
+  UpdateScrollBars();
+}
+
+void TextView::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::ApplicationFontChange)
+    SetDrawFont(memo_.DisplayFont());
+}
+
+void TextView::SetDrawFont(const QFont& font) {
+  drawFont_ = font;
+  rowHeight_ = QFontMetricsF(drawFont_).height();
+  widest_ = 0;
+  boxWidthShown_ = -1;
+  DropAllLayouts();
+  UpdateScrollBars();
+  viewport()->update();
+}
+
+QList<QByteArray> TextView::DisplayedLines(int maxCount) const {
+  QList<QByteArray> lines;
+  const Offset count = LineCount();
+  for (Offset line = 0; line < count; ++line) {
+    if (maxCount >= 0 && lines.size() >= maxCount) break;
+    const Offset start = LineStart(line), end = table_.LineEnd(line);
+    if (line + 1 == count && start == end) break;  // nothing after the final line break
+    if (!wrap_) {
+      lines.append(QByteArray::fromStdString(table_.Bytes(start, end)));
+      continue;
+    }
+    // The rows as laid out at the editor's width.
+    LineLayout& l = Layout(line);
+    for (int k = 0; k < int(l.chunks.size()); ++k) {
+      QTextLayout& layout = ChunkLayout(l, k);
+      const int chunkStart = l.chunks[std::size_t(k)].start;
+      for (int i = 0; i < layout.lineCount(); ++i) {
+        if (maxCount >= 0 && lines.size() >= maxCount) return lines;
+        const QTextLine tl = layout.lineAt(i);
+        const Offset from = start + chunkStart + tl.textStart();
+        lines.append(QByteArray::fromStdString(table_.Bytes(from, from + tl.textLength())));
+      }
+    }
+  }
+  return lines;
+}
+
+void TextView::ResetBlink() {
+  blinkOn_ = true;
+  const int flash = QApplication::cursorFlashTime();
+  if (flash > 0 && hasFocus())
+    blink_.start(flash / 2, this);
+  else
+    blink_.stop();
+  viewport()->update();
+}
+
+void TextView::timerEvent(QTimerEvent* event) {
+  if (event->timerId() == blink_.timerId()) {
+    blinkOn_ = !blinkOn_;
+    viewport()->update(CaretRectAt(caret_).adjusted(-2, 0, 2, 0));
+  } else if (event->timerId() == autoScroll_.timerId()) {
+    AutoScroll();
+  } else {
+    QAbstractScrollArea::timerEvent(event);
+  }
+}
+
+}  // namespace platform

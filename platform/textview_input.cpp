@@ -1,0 +1,634 @@
+// What a person does to the view: keys, the mouse, drags and drops, the context menu, input
+// methods, and the clipboard's data.
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+
+#include "platform/codepage.h"
+#include "platform/memo.h"
+#include "platform/textcodec.h"
+#include "platform/textview.h"
+
+namespace platform {
+
+namespace {
+
+// The text of a snapshot of the table, decoded when another program or a paste asks for it.
+class SnapshotData : public QMimeData {
+ public:
+  explicit SnapshotData(PieceTable::Snapshot snapshot) : snapshot_(std::move(snapshot)) {}
+
+  QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+  bool hasFormat(const QString& mime) const override { return IsText(mime); }
+
+ protected:
+  QVariant retrieveData(const QString& mime, QMetaType) const override {
+    if (!IsText(mime)) return {};
+    if (!decoded_) {
+      const std::string bytes = snapshot_.Bytes();
+      text_ = QString(qsizetype(bytes.size()), Qt::Uninitialized);
+      text_.truncate(
+          qsizetype(codepage::DecodeHeld(bytes, reinterpret_cast<char16_t*>(text_.data()))));
+      decoded_ = true;
+    }
+    return text_;
+  }
+
+ private:
+  static bool IsText(const QString& mime) {
+    return mime == QLatin1String("text/plain") || mime == QLatin1String("text/plain;charset=utf-8");
+  }
+  PieceTable::Snapshot snapshot_;
+  mutable QString text_;
+  mutable bool decoded_ = false;
+};
+
+bool IsWordCharacter(QChar c) { return c.isLetterOrNumber() || c.isMark() || c == u'_'; }
+
+bool IsKey(const QEvent* event) {
+  return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+}
+
+// The native scan codes of Ctrl and Shift as key events carry them on this platform.
+#ifdef _WIN32
+constexpr quint32 kLeftCtrl = 0x1D, kRightCtrl = 0x11D, kLeftShift = 0x2A, kRightShift = 0x36;
+#else
+constexpr quint32 kLeftCtrl = 37, kRightCtrl = 105, kLeftShift = 50, kRightShift = 62;
+#endif
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Moves
+
+using Offset = TextView::Offset;
+
+Offset TextView::NextCharacter(Offset offset) const {
+  const Offset line = table_.LineOf(offset);
+  const Offset column = offset - LineStart(line);
+  if (column >= LineLength(line)) return line + 1 < LineCount() ? offset + 2 : offset;
+  LineLayout& l = Layout(line);
+  const int k = ChunkOf(l, int(column));
+  const int start = l.chunks[std::size_t(k)].start;
+  return LineStart(line) + start +
+         ChunkLayout(l, k).nextCursorPosition(int(column) - start, QTextLayout::SkipCharacters);
+}
+
+Offset TextView::PreviousCharacter(Offset offset) const {
+  const Offset line = table_.LineOf(offset);
+  const Offset column = offset - LineStart(line);
+  if (column == 0) return line > 0 ? offset - 2 : 0;
+  LineLayout& l = Layout(line);
+  const int k = ChunkOf(l, int(column) - 1);
+  const int start = l.chunks[std::size_t(k)].start;
+  return LineStart(line) + start +
+         ChunkLayout(l, k).previousCursorPosition(int(column) - start, QTextLayout::SkipCharacters);
+}
+
+Offset TextView::NextWord(Offset offset) const {
+  const Offset line = table_.LineOf(offset);
+  const Offset column = offset - LineStart(line);
+  if (column >= LineLength(line)) return line + 1 < LineCount() ? offset + 2 : offset;
+  LineLayout& l = Layout(line);
+  const int k = ChunkOf(l, int(column));
+  const int start = l.chunks[std::size_t(k)].start;
+  return LineStart(line) + start +
+         ChunkLayout(l, k).nextCursorPosition(int(column) - start, QTextLayout::SkipWords);
+}
+
+Offset TextView::PreviousWord(Offset offset) const {
+  const Offset line = table_.LineOf(offset);
+  const Offset column = offset - LineStart(line);
+  if (column == 0) return line > 0 ? offset - 2 : 0;
+  LineLayout& l = Layout(line);
+  const int k = ChunkOf(l, int(column) - 1);
+  const int start = l.chunks[std::size_t(k)].start;
+  return LineStart(line) + start +
+         ChunkLayout(l, k).previousCursorPosition(int(column) - start, QTextLayout::SkipWords);
+}
+
+void TextView::WordAt(Offset offset, Offset& from, Offset& to) const {
+  const Offset line = table_.LineOf(offset);
+  const QString& text = Layout(line).text;
+  int a = int(offset - LineStart(line)), z = a;
+  if ((z >= text.size() || !IsWordCharacter(text[z])) && a > 0 && IsWordCharacter(text[a - 1]))
+    --a, --z;
+  if (z < text.size() && IsWordCharacter(text[z])) {
+    while (a > 0 && IsWordCharacter(text[a - 1])) --a;
+    while (z < text.size() && IsWordCharacter(text[z])) ++z;
+  } else if (z < text.size()) {
+    ++z;  // a space or a sign: itself
+  }
+  from = LineStart(line) + a;
+  to = LineStart(line) + z;
+}
+
+void TextView::MoveCaret(Offset to, bool keepAnchor, bool keepGoal) {
+  table_.EndGroup();
+  caret_ = table_.Snapped(to);
+  if (!keepAnchor) anchor_ = caret_;
+  if (!keepGoal) goalX_ = -1;
+  EnsureCaretVisible();
+  ResetBlink();
+  Notify();
+  if (keepAnchor) UpdatePrimary();
+}
+
+bool TextView::MoveKey(QKeyEvent* e) {
+  enum Move {
+    Left,
+    Right,
+    WordLeft,
+    WordRight,
+    Up,
+    Down,
+    Home,
+    End,
+    Top,
+    Bottom,
+    PageUp,
+    PageDown
+  };
+  struct Binding {
+    QKeySequence::StandardKey move, select;
+    Move to;
+  };
+  static constexpr Binding kBindings[] = {
+      {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Right},
+      {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, Left},
+      {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, WordRight},
+      {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, WordLeft},
+      {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Down},
+      {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Up},
+      {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Home},
+      {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, End},
+      {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, Top},
+      {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Bottom},
+      {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, PageDown},
+      {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, PageUp},
+  };
+  const Binding* found = nullptr;
+  bool select = false;
+  for (const Binding& b : kBindings) {
+    if (e->matches(b.move) || e->matches(b.select)) {
+      found = &b;
+      select = e->matches(b.select);
+      break;
+    }
+  }
+  if (!found) return false;
+  // Left and right in logical order: forward is to the left in a right-to-left paragraph.
+  const bool forwardIsLeft = rtlReading_;
+  switch (found->to) {
+    case Left:
+      return MoveCaret(forwardIsLeft ? NextCharacter(caret_) : PreviousCharacter(caret_), select),
+             true;
+    case Right:
+      return MoveCaret(forwardIsLeft ? PreviousCharacter(caret_) : NextCharacter(caret_), select),
+             true;
+    case WordLeft:
+      return MoveCaret(forwardIsLeft ? NextWord(caret_) : PreviousWord(caret_), select), true;
+    case WordRight:
+      return MoveCaret(forwardIsLeft ? PreviousWord(caret_) : NextWord(caret_), select), true;
+    case Home:
+      return MoveCaret(RowStart(RowOf(caret_)), select), true;
+    case End:
+      return MoveCaret(RowEnd(RowOf(caret_)), select), true;
+    case Top:
+      return MoveCaret(0, select), true;
+    case Bottom:
+      return MoveCaret(table_.Size(), select), true;
+    case Up:
+    case Down:
+    case PageUp:
+    case PageDown: {
+      const bool down = found->to == Down || found->to == PageDown;
+      const int count = found->to == Up || found->to == Down ? 1 : RowsFit();
+      const qreal x = goalX_ >= 0 ? goalX_ : DocXOf(caret_);
+      Row row = RowOf(caret_);
+      int moved = 0;
+      while (moved < count && (down ? NextRow(row) : PreviousRow(row))) ++moved;
+      if (moved == 0 && count == 1) {
+        // Past the first or the last row: to the start or the end of the text.
+        MoveCaret(down ? table_.Size() : 0, select);
+        return true;
+      }
+      if (count > 1) {
+        Row top = TopRow();
+        for (int i = 0; i < moved && (down ? NextRow(top) : PreviousRow(top));) ++i;
+        ScrollToRow(top);
+      }
+      MoveCaret(OffsetInRow(row, x), select, true);
+      goalX_ = x;
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+bool TextView::TakePassedOn(const QEvent* event) {
+  const bool passed = event == passedOn_;
+  passedOn_ = nullptr;
+  return passed;
+}
+
+bool TextView::event(QEvent* event) {
+  passedOn_ = nullptr;
+  if (event->type() == QEvent::ShortcutOverride) {
+    // Keys that type or move are the editor's, not a shortcut's.
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (plain && (!key->text().isEmpty() || key->key() == Qt::Key_Backspace)) event->accept();
+  }
+  const bool handled = QAbstractScrollArea::event(event);
+  // Qt hands a key that was not taken to the parent next.
+  if (IsKey(event) && !event->isAccepted()) passedOn_ = event;
+  return handled;
+}
+
+void TextView::KeyMessage(QKeyEvent* event) {
+  if (event->type() == QEvent::KeyPress)
+    keyPressEvent(event);
+  else
+    keyReleaseEvent(event);
+}
+
+void TextView::TrackCtrlShift(QKeyEvent* event, bool down) {
+  const int key = event->key();
+  const quint32 native = event->nativeScanCode();
+  const bool isCtrl = key == Qt::Key_Control;
+  const bool isShift = key == Qt::Key_Shift;
+  if (!isCtrl && !isShift) {
+    if (down) pairSpoiled_ = true;
+    return;
+  }
+  const Side side = (native == kRightCtrl || native == kRightShift) ? Side::Right : Side::Left;
+  Side& mine = isCtrl ? ctrlDown_ : shiftDown_;
+  Side& other = isCtrl ? shiftDown_ : ctrlDown_;
+  if (down) {
+    if (event->isAutoRepeat()) return;
+    if (mine == Side::None && other == Side::None) {
+      pairSpoiled_ = false;
+      pairComplete_ = false;
+    }
+    mine = side;
+    pairComplete_ = other != Side::None;
+    return;
+  }
+  // The pair switches the reading order when its first key comes up; the Shift key's side
+  // decides, whichever Ctrl key is held (many keyboards have no right Ctrl).
+  if (pairComplete_ && !pairSpoiled_ && mine != Side::None && other != Side::None)
+    memo_.SetRightToLeftReading(shiftDown_ == Side::Right);
+  pairComplete_ = false;
+  mine = Side::None;
+}
+
+void TextView::keyReleaseEvent(QKeyEvent* event) {
+  TrackCtrlShift(event, false);
+  event->ignore();
+}
+
+void TextView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  ResetBlink();
+}
+
+void TextView::focusOutEvent(QFocusEvent* event) {
+  ctrlDown_ = shiftDown_ = Side::None;
+  pairComplete_ = false;
+  blink_.stop();
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
+}
+
+void TextView::keyPressEvent(QKeyEvent* event) {
+  emit memo_.KeyPressed(event);
+  TrackCtrlShift(event, true);
+  event->accept();
+  if (MoveKey(event)) return;
+  if (event->matches(QKeySequence::Copy)) return Copy(QClipboard::Clipboard);
+  if (event->matches(QKeySequence::SelectAll)) return SelectAll();
+  if (!readOnly_) {
+    if (event->matches(QKeySequence::Cut)) return Cut();
+    if (event->matches(QKeySequence::Paste)) return Paste(QClipboard::Clipboard);
+    if (event->matches(QKeySequence::Undo)) return Undo();
+    if (event->matches(QKeySequence::Redo)) return Redo();
+  }
+  TypeKey(event);
+}
+
+void TextView::TypeKey(QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  const QString typed = event->text();
+  const bool ctrl = mods & Qt::ControlModifier, alt = mods & Qt::AltModifier;
+  // Ctrl or Alt with a letter is a command, never text (Ctrl+Alt is AltGr on some systems).
+  const bool command = ctrl != alt;
+  const bool inserts = enter || (!command && !typed.isEmpty() &&
+                                 (typed.at(0).isPrint() || typed == QStringLiteral("\t")));
+  const bool backspace = event->key() == Qt::Key_Backspace && !(mods & ~Qt::ShiftModifier);
+  const bool wordBack = event->matches(QKeySequence::DeleteStartOfWord);
+  const bool wordForward = event->matches(QKeySequence::DeleteEndOfWord);
+  const bool del = event->matches(QKeySequence::Delete);
+  if (readOnly_ || !(inserts || backspace || wordBack || wordForward || del)) {
+    event->ignore();
+    return;
+  }
+  if (inserts) {
+    if ((enter ? 2 : typed.size()) > memo_.Room()) {
+      QApplication::beep();  // full: the key is refused, as at an edit control's text limit
+      return;
+    }
+    return InsertIncoming(enter ? QStringLiteral("\n") : typed, PieceTable::Edit::Typing);
+  }
+  if (!HasSelection()) {
+    if (backspace)  // one character back, a point alone
+      anchor_ = caret_ == 0 ? 0 : (table_.At(caret_ - 1) == '\n' ? caret_ - 2 : caret_ - 1);
+    else if (del)
+      anchor_ = NextCharacter(caret_);
+    else
+      anchor_ = wordBack ? PreviousWord(caret_) : NextWord(caret_);
+  }
+  ReplaceSelection({}, PieceTable::Edit::Deleting);
+}
+
+void TextView::InsertIncoming(const QString& text, PieceTable::Edit edit) {
+  QByteArray held = EncodeText(FilterIncoming(text));
+  const qsizetype room = std::max<qsizetype>(0, memo_.Room());
+  if (held.size() > room) {
+    qsizetype cut = room;
+    if (cut > 0 && held[cut - 1] == '\r' && held[cut] == '\n') --cut;  // a break whole or not
+    held.truncate(cut);
+    QApplication::beep();
+  }
+  ReplaceSelection({held.constData(), std::size_t(held.size())}, edit);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Clipboard
+
+QMimeData* TextView::SelectionData() const {
+  return new SnapshotData(table_.TakeSnapshot(SelFrom(), SelTo()));
+}
+
+void TextView::Copy(QClipboard::Mode mode) const {
+  if (HasSelection()) QGuiApplication::clipboard()->setMimeData(SelectionData(), mode);
+}
+
+void TextView::UpdatePrimary() const {
+  if (QGuiApplication::clipboard()->supportsSelection()) Copy(QClipboard::Selection);
+}
+
+void TextView::Cut() {
+  if (!HasSelection() || readOnly_) return;
+  Copy(QClipboard::Clipboard);
+  ReplaceSelection({}, PieceTable::Edit::Other);
+}
+
+void TextView::Paste(QClipboard::Mode mode) {
+  if (readOnly_) return;
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData(mode);
+  if (!data || !data->hasText()) return;
+  InsertIncoming(data->text(), PieceTable::Edit::Other);
+}
+
+void TextView::SelectAll() {
+  table_.EndGroup();
+  anchor_ = 0;
+  caret_ = table_.Size();
+  goalX_ = -1;
+  viewport()->update();
+  Notify();
+  if (HasSelection()) UpdatePrimary();
+}
+
+void TextView::DeleteSelection() {
+  if (HasSelection()) ReplaceSelection({}, PieceTable::Edit::Other);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The mouse
+
+void TextView::mousePressEvent(QMouseEvent* event) {
+  const Offset at = OffsetAt(event->position());
+  mayDrag_ = false;
+  if (event->button() == Qt::LeftButton) {
+    if (event->modifiers() & Qt::ShiftModifier) {
+      MoveCaret(at, true);
+    } else if (HasSelection() && at > SelFrom() && at < SelTo()) {
+      mayDrag_ = true;
+      pressAt_ = event->position().toPoint();
+    } else {
+      MoveCaret(at, false);
+    }
+    selecting_ = !mayDrag_;
+  } else if (event->button() == Qt::MiddleButton &&
+             QGuiApplication::clipboard()->supportsSelection()) {
+    MoveCaret(at, false);
+    Paste(QClipboard::Selection);
+  }
+  event->accept();
+}
+
+void TextView::mouseMoveEvent(QMouseEvent* event) {
+  if (!(event->buttons() & Qt::LeftButton)) return;
+  const QPoint at = event->position().toPoint();
+  if (mayDrag_) {
+    if ((at - pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
+    mayDrag_ = false;
+    auto* drag = new QDrag(this);
+    drag->setMimeData(SelectionData());
+    const Offset from = SelFrom(), to = SelTo();
+    const auto revision = table_.Revision();
+    const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+    // Moved to another program: the text leaves this one. A move within is the drop's work.
+    if (done == Qt::MoveAction && !readOnly_ && table_.Revision() == revision) {
+      Select(from, to);
+      DeleteSelection();
+    }
+    return;
+  }
+  if (!selecting_) return;
+  autoScrollAt_ = at;
+  if (viewport()->rect().contains(at))
+    autoScroll_.stop();
+  else if (!autoScroll_.isActive())
+    autoScroll_.start(50, this);
+  MoveCaret(OffsetAt(at), true);
+}
+
+void TextView::AutoScroll() {
+  const QRect r = viewport()->rect();
+  const QPoint at = autoScrollAt_;
+  if (at.y() < r.top())
+    verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  else if (at.y() > r.bottom())
+    verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  if (at.x() < r.left())
+    horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  else if (at.x() > r.right())
+    horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  const QPoint inside(std::clamp(at.x(), r.left(), r.right()),
+                      std::clamp(at.y(), r.top(), r.bottom()));
+  MoveCaret(OffsetAt(inside), true);
+}
+
+void TextView::mouseReleaseEvent(QMouseEvent* event) {
+  autoScroll_.stop();
+  if (mayDrag_) MoveCaret(OffsetAt(event->position()), false);  // a click inside the selection
+  mayDrag_ = false;
+  if (selecting_ && HasSelection()) UpdatePrimary();
+  selecting_ = false;
+}
+
+void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
+  emit memo_.DoubleClicked();
+  if (event->button() != Qt::LeftButton) return;
+  Offset from = 0, to = 0;
+  WordAt(OffsetAt(event->position()), from, to);
+  Select(from, to);
+  UpdatePrimary();
+}
+
+bool TextView::viewportEvent(QEvent* event) {
+  // Drops reach the viewport first; the view takes them.
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TextView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  const auto add = [&menu](const QString& text, QKeySequence::StandardKey key, bool enabled,
+                           auto fn) {
+    QAction* a = menu.addAction(text, fn);
+    a->setShortcut(key);
+    a->setEnabled(enabled);
+  };
+  const bool editable = !readOnly_;
+  add(tr("&Undo"), QKeySequence::Undo, editable && table_.CanUndo(), [this] { Undo(); });
+  add(tr("&Redo"), QKeySequence::Redo, editable && table_.CanRedo(), [this] { Redo(); });
+  menu.addSeparator();
+  add(tr("Cu&t"), QKeySequence::Cut, editable && HasSelection(), [this] { Cut(); });
+  add(tr("&Copy"), QKeySequence::Copy, HasSelection(), [this] { Copy(QClipboard::Clipboard); });
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  add(tr("&Paste"), QKeySequence::Paste, editable && data && data->hasText(),
+      [this] { Paste(QClipboard::Clipboard); });
+  add(tr("Delete"), QKeySequence::Delete, editable && HasSelection(),
+      [this] { DeleteSelection(); });
+  menu.addSeparator();
+  add(tr("Select All"), QKeySequence::SelectAll, table_.Size() > 0, [this] { SelectAll(); });
+  menu.exec(event->globalPos());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drag and drop
+
+void TextView::dragEnterEvent(QDragEnterEvent* event) {
+  if (!readOnly_ && event->mimeData()->hasText())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TextView::dragMoveEvent(QDragMoveEvent* event) {
+  if (readOnly_ || !event->mimeData()->hasText()) return event->ignore();
+  dropAt_ = OffsetAt(event->position());
+  event->acceptProposedAction();
+  viewport()->update();
+}
+
+void TextView::dragLeaveEvent(QDragLeaveEvent*) { dropAt_ = -1; }
+
+void TextView::dropEvent(QDropEvent* event) {
+  dropAt_ = -1;
+  if (readOnly_ || !event->mimeData()->hasText()) return event->ignore();
+  Offset at = OffsetAt(event->position());
+  const bool within = event->source() == this && event->dropAction() == Qt::MoveAction;
+  if (within) {
+    if (at >= SelFrom() && at <= SelTo()) return event->ignore();
+    // One undo step: the text leaves its place and arrives at the drop.
+    const std::string moved = table_.Bytes(SelFrom(), SelTo());
+    table_.BeginGroup();
+    if (at > SelTo()) at -= SelTo() - SelFrom();
+    ReplaceSelection({}, PieceTable::Edit::Other);
+    caret_ = anchor_ = at;
+    ReplaceSelection(moved, PieceTable::Edit::Other);
+    table_.EndGroup();
+    anchor_ = at;
+  } else {
+    caret_ = anchor_ = table_.Snapped(at);
+    InsertIncoming(event->mimeData()->text(), PieceTable::Edit::Other);
+  }
+  event->acceptProposedAction();
+  setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input methods
+
+void TextView::inputMethodEvent(QInputMethodEvent* event) {
+  if (readOnly_) return event->ignore();
+  if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+    if (event->replacementLength() > 0 && !HasSelection()) {
+      // Characters next to the caret that the committed text replaces, within the line.
+      const Offset line = table_.LineOf(caret_);
+      const Offset lo = LineStart(line), hi = lo + LineLength(line);
+      anchor_ = std::clamp<Offset>(caret_ + event->replacementStart(), lo, hi);
+      caret_ = std::clamp<Offset>(anchor_ + event->replacementLength(), lo, hi);
+    }
+    InsertIncoming(event->commitString(), PieceTable::Edit::Other);
+  }
+  preedit_ = event->preeditString();
+  preeditCursor_ = int(preedit_.size());
+  for (const QInputMethodEvent::Attribute& a : event->attributes())
+    if (a.type == QInputMethodEvent::Cursor) preeditCursor_ = a.start;
+  if (auto it = cache_.find(table_.LineOf(caret_)); it != cache_.end()) {
+    lru_.erase(it->second.second);
+    cache_.erase(it);
+  }
+  viewport()->update();
+  event->accept();
+}
+
+QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  const Offset line = table_.LineOf(caret_);
+  const Offset lineStart = LineStart(line);
+  const int column = int(caret_ - lineStart);
+  switch (query) {
+    case Qt::ImEnabled:
+      return !readOnly_;
+    case Qt::ImCursorRectangle:
+      return CaretRectAt(caret_).translated(viewport()->pos());
+    case Qt::ImFont:
+      return drawFont_;
+    case Qt::ImCursorPosition:
+      return column;
+    case Qt::ImAnchorPosition:
+      return int(std::clamp<Offset>(anchor_ - lineStart, 0, LineLength(line)));
+    case Qt::ImSurroundingText:
+      return Layout(line).text;
+    case Qt::ImCurrentSelection:
+      return ShownRange(SelFrom(), SelTo());
+    case Qt::ImAbsolutePosition:
+      return CharIndexOf(caret_);
+    case Qt::ImTextBeforeCursor:
+      return Layout(line).text.left(column);
+    case Qt::ImTextAfterCursor:
+      return Layout(line).text.mid(column);
+    case Qt::ImHints:
+      return int(Qt::ImhMultiLine);
+    case Qt::ImMaximumTextLength:
+      return QVariant();
+    default:
+      return QAbstractScrollArea::inputMethodQuery(query);
+  }
+}
+
+}  // namespace platform
