@@ -229,6 +229,7 @@ QTextLayout& TextView::ChunkLayout(LineLayout& line, int chunk) const {
   layout.beginLayout();
   int rows = 0;
   for (QTextLine tl = layout.createLine(); tl.isValid(); tl = layout.createLine()) {
+    tl.setLeadingIncluded(true);
     tl.setLineWidth(wrap_ ? WrapWidth() : kUnbounded);
     tl.setPosition(QPointF(0, rows * rowHeight_));
     ++rows;
@@ -633,7 +634,7 @@ void TextView::changeEvent(QEvent* event) {
 
 void TextView::SetDrawFont(const QFont& font) {
   drawFont_ = font;
-  rowHeight_ = QFontMetricsF(drawFont_).height();
+  rowHeight_ = QFontMetricsF(drawFont_).lineSpacing();
   widest_ = 0;
   boxWidthShown_ = -1;
   DropAllLayouts();

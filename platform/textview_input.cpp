@@ -184,6 +184,12 @@ bool TextView::MoveKey(QKeyEvent* e) {
   if (!found) return false;
   // Left and right in logical order: forward is to the left in a right-to-left paragraph.
   const bool forwardIsLeft = rtlReading_;
+  if (HasSelection() && !select && (found->to == Left || found->to == Right)) {
+    // A selection collapses to its end in the direction of the key.
+    const bool forward = (found->to == Right) != forwardIsLeft;
+    MoveCaret(forward ? SelTo() : SelFrom(), false);
+    return true;
+  }
   switch (found->to) {
     case Left:
       return MoveCaret(forwardIsLeft ? NextCharacter(caret_) : PreviousCharacter(caret_), select),
