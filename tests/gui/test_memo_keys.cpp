@@ -41,8 +41,8 @@ struct Case {
 // "S-C-Right*3": Shift, Ctrl, the key, three times.
 void Press(Memo& memo, const QString& keys) {
   static const QHash<QString, Qt::Key> names = {
-      {"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},
-      {"Down", Qt::Key_Down}, {"Home", Qt::Key_Home},   {"End", Qt::Key_End},
+      {"Left", Qt::Key_Left},   {"Right", Qt::Key_Right},   {"Up", Qt::Key_Up},
+      {"Down", Qt::Key_Down},   {"Home", Qt::Key_Home},     {"End", Qt::Key_End},
       {"PgUp", Qt::Key_PageUp}, {"PgDn", Qt::Key_PageDown}, {"BS", Qt::Key_Backspace},
       {"Del", Qt::Key_Delete}};
   for (QString token : keys.split(u' ', Qt::SkipEmptyParts)) {

@@ -69,7 +69,8 @@ TEST(MemoView, AnInputMethodComposesAtTheCaretAndCommitsHeldText) {
   EXPECT_EQ(s.Area()->inputMethodQuery(Qt::ImSurroundingText).toString(),
             QStringLiteral("a\u05E9\u05DC\u05D5\u05DD?b"));
   EXPECT_EQ(s.Area()->inputMethodQuery(Qt::ImCursorPosition).toInt(), 6);
-  EXPECT_TRUE(s.memo.rect().contains(s.Area()->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));
+  EXPECT_TRUE(
+      s.memo.rect().contains(s.Area()->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));
 
   // At the capacity the commit is cut to what fits.
   s.memo.SetCapacity(s.memo.TextLength() + 2);
@@ -110,7 +111,8 @@ TEST(MemoView, AScreenReaderReadsAndFollowsTheText) {
   EXPECT_EQ(text->cursorPosition(), 6);
   EXPECT_EQ(text->selectionCount(), 0);
   const QRect caret = text->characterRect(text->cursorPosition());
-  EXPECT_TRUE(QRect(s.Area()->mapToGlobal(QPoint(0, 0)), s.Area()->size()).contains(caret.center()));
+  EXPECT_TRUE(
+      QRect(s.Area()->mapToGlobal(QPoint(0, 0)), s.Area()->size()).contains(caret.center()));
 }
 
 // Text dropped on the text area goes where it was dropped, filtered like a paste.
@@ -177,7 +179,8 @@ TEST(MemoView, ARightAlignedLineWiderThanTheEditorIsReachableToItsEnd) {
   s.memo.SetSelection(int(line.size()) - 3, 3);
   picture = s.Picture();
   const QColor highlight = s.Area()->palette().color(QPalette::Highlight);
-  const QRect word = s.memo.OffsetRect(int(line.size())).united(s.memo.OffsetRect(int(line.size()) - 3));
+  const QRect word =
+      s.memo.OffsetRect(int(line.size())).united(s.memo.OffsetRect(int(line.size()) - 3));
   EXPECT_TRUE(area.contains(word));
   EXPECT_GT(Selected(picture, word.adjusted(-2, 0, 2, 0), highlight), 0);
 
