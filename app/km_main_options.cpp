@@ -15,6 +15,7 @@
 #include "platform/memo.h"
 #include "platform/shell.h"
 #include "print/km_print.h"
+#include "util/km_util.h"
 
 using namespace km_main_p;
 
@@ -218,7 +219,7 @@ void Tmainform::mnu_optSaveOnExitClick() {
 void Tmainform::mnu_optSaveNowClick() { SaveSettings(); }
 
 void Tmainform::mnu_OptEditClick() {
-  platform::StartProgram(platform::ExecutablePath(), {FIniName});
+  km_util::RunProgram(platform::ExecutablePath(), {FIniName});
 }
 
 void Tmainform::mnu_AskSaveOnExitClick() {
