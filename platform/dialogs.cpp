@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -169,14 +168,6 @@ bool QtDialogs::ExecuteFile(QWidget* parent, FileDialog& dialog) {
   }
   dialog.fileName = QDir::toNativeSeparators(chosen);
   dialog.folder = fd.directory().absolutePath();
-  return true;
-}
-
-bool QtDialogs::ExecuteFont(QWidget* parent, QFont& font) {
-  QFontDialog dialog(font, parent);
-  dialog.setLayoutDirection(Qt::RightToLeft);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  font = dialog.selectedFont();
   return true;
 }
 
