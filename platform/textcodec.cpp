@@ -45,9 +45,8 @@ void PreferHugePages([[maybe_unused]] QByteArray& bytes) {
 QByteArray EncodeText(const QString& text, qsizetype room) {
   QByteArray bytes(room, Qt::Uninitialized);
   PreferHugePages(bytes);
-  const size_t n = codepage::EncodeText(
-      std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), text.size()),
-      bytes.data(), static_cast<size_t>(bytes.size()));
+  const size_t n =
+      codepage::EncodeText(CharView(text), bytes.data(), static_cast<size_t>(bytes.size()));
   bytes.truncate(static_cast<qsizetype>(n));
   return bytes;
 }
@@ -57,9 +56,7 @@ QByteArray EncodeText(const QString& text) { return EncodeText(text, 2 * text.si
 QString FilterIncoming(const QString& text) {
   QString out(text.size(), Qt::Uninitialized);
   QChar* o = out.data();
-  const std::u16string_view in(reinterpret_cast<const char16_t*>(text.constData()),
-                               static_cast<size_t>(text.size()));
-  for (const auto& line : lines::BasicSplit<char16_t>(in)) {
+  for (const auto& line : lines::BasicSplit<char16_t>(CharView(text))) {
     const char16_t* const end = line.text.data() + line.text.size();
     for (const char16_t* p = line.text.data(); p != end; ++p) {
       const QChar c(*p);

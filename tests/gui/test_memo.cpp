@@ -197,6 +197,42 @@ TEST(FileDialogs, ASaveDialogRefusesANameInAMissingFolderAndStaysOpen) {
   EXPECT_EQ(dialog.fileName, dir.filePath(QStringLiteral("doc.txt")));
 }
 
+// The real boxes: every line of a message (CR, CR LF or LF between them, an empty last line after
+// a final break) starts with the mark of the box's reading order.
+TEST(MessageBoxes, EveryLineStartsWithTheReadingOrderMark) {
+  const QChar rlm(0x200F), lrm(0x200E);
+  struct Case {
+    QString text;
+    QString questionShown;
+  };
+  const Case cases[] = {
+      {QString(), QString(rlm)},
+      {QStringLiteral("a"), rlm + QStringLiteral("a")},
+      {QStringLiteral("a\rb"), rlm + QStringLiteral("a\n") + rlm + u'b'},
+      {QStringLiteral("a\r\nb\r"), rlm + QStringLiteral("a\n") + rlm + QStringLiteral("b\n") + rlm},
+      {QStringLiteral("a\n\r\nb"), rlm + QStringLiteral("a\n") + rlm + u'\n' + rlm + u'b'},
+  };
+  QStringList shown;
+  QTimer person;
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown << box->text();
+      box->accept();
+    }
+  });
+  person.start(10);
+  platform::QtDialogs dialogs;
+  for (const Case& c : cases) {
+    shown.clear();
+    dialogs.MessageBox(nullptr, c.text, QStringLiteral("t"), platform::MsgIcon::None,
+                       platform::MsgButtons::Ok);
+    EXPECT_EQ(shown, QStringList{c.questionShown}) << c.text.toStdString();
+  }
+  shown.clear();
+  dialogs.ShowMessage(nullptr, QStringLiteral("a\rb"));
+  EXPECT_EQ(shown, (QStringList{lrm + QStringLiteral("a\n") + lrm + u'b'}));
+}
+
 TEST(FileDialogs, RefusalRules) {
   QTemporaryDir dir;
   const QString there = dir.filePath(QStringLiteral("there.txt"));
