@@ -220,19 +220,22 @@ RecognisedDocument RecogniseDocument(const QByteArray& bytes) {
 QByteArray EncodeDocument(const QByteArray& text, const DocumentForm& form) {
   const bool lf = form.breaks == DocumentForm::Breaks::Lf;
   if (form.encoding == Encoding::Windows1255 && !lf) return text;
-  // The editor's breaks are CR LF; a CR alone is a character (a file held byte by byte).
-  const auto breakOf = [lf](lines::Break ending) -> std::u16string_view {
+  // The editor's breaks are CR LF, written as LF in an LF file; a CR alone is a character (a file
+  // held byte by byte).
+  const auto writeBreak = [lf](auto*& o, lines::Break ending) {
     switch (ending) {
       case lines::Break::None:
-        return {};
+        return;
       case lines::Break::Cr:
-        return u"\r";
+        *o++ = '\r';
+        return;
       case lines::Break::CrLf:
-        return lf ? u"\n" : u"\r\n";
+        if (!lf) *o++ = '\r';
+        break;
       case lines::Break::Lf:
         break;
     }
-    return u"\n";
+    *o++ = '\n';
   };
   if (form.encoding == Encoding::Windows1255) {
     QByteArray out(text.size(), Qt::Uninitialized);
@@ -240,7 +243,7 @@ QByteArray EncodeDocument(const QByteArray& text, const DocumentForm& form) {
     for (const lines::Line& line : lines::Split(ByteView(text))) {
       std::memcpy(o, line.text.data(), line.text.size());
       o += line.text.size();
-      for (const char16_t c : breakOf(line.ending)) *o++ = static_cast<char>(c);
+      writeBreak(o, line.ending);
     }
     out.truncate(o - out.constData());
     return out;
@@ -251,7 +254,7 @@ QByteArray EncodeDocument(const QByteArray& text, const DocumentForm& form) {
   char16_t* o = begin;
   for (const lines::Line& line : lines::Split(ByteView(text))) {
     for (const char b : line.text) *o++ = chars[static_cast<unsigned char>(b)];
-    for (const char16_t c : breakOf(line.ending)) *o++ = c;
+    writeBreak(o, line.ending);
   }
   unicode.truncate(o - begin);
   QStringEncoder encoder(QtEncoding(form.encoding), form.bom ? QStringConverter::Flag::WriteBom
