@@ -14,11 +14,6 @@ PACKAGES := cmake g++ make pkg-config clang-format \
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine wine64 locales
 
 BUILD   ?= build
-# The editor's view of the main build, and the other one, built in a folder of its own so that
-# `make test` runs every suite against both while both exist.
-VIEW       ?= widget
-OTHER_VIEW ?= pieces
-BUILD_OTHER ?= $(BUILD)-$(OTHER_VIEW)
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS    ?=
 PREFIX  ?= /usr/local
@@ -26,7 +21,7 @@ BUILD_WIN ?= build-win
 DESTDIR ?=
 DIST    ?= dist
 
-.PHONY: all deps configure build build-other run test format format-check bench install uninstall deb \
+.PHONY: all deps configure build run test format format-check bench install uninstall deb \
 	print-packages clean
 
 all: build
@@ -53,15 +48,10 @@ deps-windows: deps
 	@$(MAKE) --no-print-directory deps PACKAGES='$(WINDOWS_PACKAGES)'
 
 configure: deps
-	cmake -S . -B $(BUILD) -DKULMO_TESTS=ON -DKULMO_BENCH=ON -DKULMO_VIEW=$(VIEW) \
-	  -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake -S . -B $(BUILD) -DKULMO_TESTS=ON -DKULMO_BENCH=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
-
-build-other: deps
-	cmake -S . -B $(BUILD_OTHER) -DKULMO_TESTS=ON -DKULMO_BENCH=OFF -DKULMO_VIEW=$(OTHER_VIEW)
-	cmake --build $(BUILD_OTHER) -j $(JOBS)
 
 # The program alone: the tests and the benchmarks are built by `make test` and `make bench`.
 run: configure
@@ -79,16 +69,13 @@ format-check: deps
 
 # Every test keeps a home of its own. The run starts with HOME and the XDG folders in an empty
 # folder that stands for the user's, and fails when anything was written there.
-test: build build-other format-check
+test: build format-check
 	@home=$$(mktemp -d "$${TMPDIR:-/tmp}/kulmo-user-home.XXXXXX") || exit 1; \
 	status=0; \
-	for dir in $(BUILD) $(BUILD_OTHER); do \
-	echo "== The tests in $$dir (view: $$(sed -n 's/^KULMO_VIEW:STRING=//p' $$dir/CMakeCache.txt))"; \
-	( cd $$dir && env HOME="$$home" XDG_CONFIG_HOME="$$home/.config" \
+	( cd $(BUILD) && env HOME="$$home" XDG_CONFIG_HOME="$$home/.config" \
 	  XDG_STATE_HOME="$$home/.local/state" XDG_DATA_HOME="$$home/.local/share" \
 	  XDG_CACHE_HOME="$$home/.cache" XDG_RUNTIME_DIR="$$home/runtime" \
 	  QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) ) || status=$$?; \
-	done; \
 	left=$$(find "$$home" -mindepth 1 -print); \
 	rm -rf "$$home"; \
 	if [ -n "$$left" ]; then \
@@ -152,4 +139,4 @@ print-packages:
 	@echo $(PACKAGES)
 
 clean:
-	rm -rf $(BUILD) $(BUILD_OTHER) $(BUILD_WIN)
+	rm -rf $(BUILD) $(BUILD_WIN)

@@ -56,7 +56,6 @@ void TextView::Load(const QByteArray& held) {
   goalX_ = -1;
   topLine_ = 0;
   topSub_ = 0;
-  extraLines_ = 0;
   widest_ = 0;
   boxWidthShown_ = -1;
   DropAllLayouts();
@@ -440,13 +439,13 @@ void TextView::ScrollToRow(const Row& top) {
 Offset TextView::MaxTopLine() const {
   const int fit = RowsFit();
   Offset line = LineCount() - 1;
-  if (!wrap_) return std::max<Offset>(0, LineCount() - fit) + extraLines_;
+  if (!wrap_) return std::max<Offset>(0, LineCount() - fit);
   int rows = 0;
   for (; line > 0; --line) {
     rows += Layout(line).rows;
     if (rows >= fit) break;
   }
-  return (rows > fit ? line + 1 : line) + extraLines_;
+  return (rows > fit ? line + 1 : line);
 }
 
 void TextView::UpdateScrollBars() const {
@@ -619,11 +618,6 @@ void TextView::SetDirection(bool rtlReading, bool rightAligned) {
 void TextView::SetCaretShown(bool shown) {
   caretShown_ = shown;
   viewport()->update();
-}
-
-void TextView::SetExtraLines(Offset lines) {
-  extraLines_ = lines;
-  UpdateScrollBars();
 }
 
 void TextView::changeEvent(QEvent* event) {

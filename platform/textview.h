@@ -71,8 +71,6 @@ class TextView : public QAbstractScrollArea {
   // The font the text is drawn in; the memo's DisplayFont() whenever the widget's font changes.
   const QFont& DrawFont() const { return drawFont_; }
   void SetDrawFont(const QFont& font);
-  // Vertical scroll range grown by `lines` until the next load.
-  void SetExtraLines(Offset lines);
 
   // Viewport coordinates.
   QRect CaretRectAt(Offset offset) const;
@@ -186,10 +184,7 @@ class TextView : public QAbstractScrollArea {
   Offset MaxTopLine() const;
 
   // Moves.
-  Offset NextCharacter(Offset offset) const;
-  Offset PreviousCharacter(Offset offset) const;
-  Offset NextWord(Offset offset) const;
-  Offset PreviousWord(Offset offset) const;
+  Offset Step(Offset offset, bool forward, QTextLayout::CursorMode mode) const;
   void MoveCaret(Offset to, bool keepAnchor, bool keepGoal = false);
   bool MoveKey(QKeyEvent* event);
   void TypeKey(QKeyEvent* event);
@@ -214,7 +209,6 @@ class TextView : public QAbstractScrollArea {
   Offset topLine_ = 0;
   int topSub_ = 0;  // rows of topLine_ above the viewport, while wrapped
   mutable bool settingScroll_ = false;
-  Offset extraLines_ = 0;
   bool wrap_ = false;
   bool rtlReading_ = false, rightAligned_ = false;
   bool readOnly_ = false;

@@ -68,48 +68,20 @@ constexpr quint32 kLeftCtrl = 37, kRightCtrl = 105, kLeftShift = 50, kRightShift
 
 using Offset = TextView::Offset;
 
-Offset TextView::NextCharacter(Offset offset) const {
+// One step forward or back by a character (letter and points together) or a word, in logical
+// order, a line break being one step between lines.
+Offset TextView::Step(Offset offset, bool forward, QTextLayout::CursorMode mode) const {
   const Offset line = table_.LineOf(offset);
   const Offset column = offset - LineStart(line);
-  if (column >= LineLength(line)) return line + 1 < LineCount() ? offset + 2 : offset;
+  if (forward && column >= LineLength(line)) return line + 1 < LineCount() ? offset + 2 : offset;
+  if (!forward && column == 0) return line > 0 ? offset - 2 : 0;
   LineLayout& l = Layout(line);
-  const int k = ChunkOf(l, int(column));
+  const int k = ChunkOf(l, int(column) - (forward ? 0 : 1));
   const int start = l.chunks[std::size_t(k)].start;
+  const QTextLayout& layout = ChunkLayout(l, k);
+  const int at = int(column) - start;
   return LineStart(line) + start +
-         ChunkLayout(l, k).nextCursorPosition(int(column) - start, QTextLayout::SkipCharacters);
-}
-
-Offset TextView::PreviousCharacter(Offset offset) const {
-  const Offset line = table_.LineOf(offset);
-  const Offset column = offset - LineStart(line);
-  if (column == 0) return line > 0 ? offset - 2 : 0;
-  LineLayout& l = Layout(line);
-  const int k = ChunkOf(l, int(column) - 1);
-  const int start = l.chunks[std::size_t(k)].start;
-  return LineStart(line) + start +
-         ChunkLayout(l, k).previousCursorPosition(int(column) - start, QTextLayout::SkipCharacters);
-}
-
-Offset TextView::NextWord(Offset offset) const {
-  const Offset line = table_.LineOf(offset);
-  const Offset column = offset - LineStart(line);
-  if (column >= LineLength(line)) return line + 1 < LineCount() ? offset + 2 : offset;
-  LineLayout& l = Layout(line);
-  const int k = ChunkOf(l, int(column));
-  const int start = l.chunks[std::size_t(k)].start;
-  return LineStart(line) + start +
-         ChunkLayout(l, k).nextCursorPosition(int(column) - start, QTextLayout::SkipWords);
-}
-
-Offset TextView::PreviousWord(Offset offset) const {
-  const Offset line = table_.LineOf(offset);
-  const Offset column = offset - LineStart(line);
-  if (column == 0) return line > 0 ? offset - 2 : 0;
-  LineLayout& l = Layout(line);
-  const int k = ChunkOf(l, int(column) - 1);
-  const int start = l.chunks[std::size_t(k)].start;
-  return LineStart(line) + start +
-         ChunkLayout(l, k).previousCursorPosition(int(column) - start, QTextLayout::SkipWords);
+         (forward ? layout.nextCursorPosition(at, mode) : layout.previousCursorPosition(at, mode));
 }
 
 void TextView::WordAt(Offset offset, Offset& from, Offset& to) const {
@@ -190,17 +162,17 @@ bool TextView::MoveKey(QKeyEvent* e) {
     MoveCaret(forward ? SelTo() : SelFrom(), false);
     return true;
   }
+  const auto step = [&](bool right, QTextLayout::CursorMode mode) {
+    MoveCaret(Step(caret_, right != forwardIsLeft, mode), select);
+    return true;
+  };
   switch (found->to) {
     case Left:
-      return MoveCaret(forwardIsLeft ? NextCharacter(caret_) : PreviousCharacter(caret_), select),
-             true;
     case Right:
-      return MoveCaret(forwardIsLeft ? PreviousCharacter(caret_) : NextCharacter(caret_), select),
-             true;
+      return step(found->to == Right, QTextLayout::SkipCharacters);
     case WordLeft:
-      return MoveCaret(forwardIsLeft ? NextWord(caret_) : PreviousWord(caret_), select), true;
     case WordRight:
-      return MoveCaret(forwardIsLeft ? PreviousWord(caret_) : NextWord(caret_), select), true;
+      return step(found->to == WordRight, QTextLayout::SkipWords);
     case Home:
       return MoveCaret(RowStart(RowOf(caret_)), select), true;
     case End:
@@ -359,9 +331,10 @@ void TextView::TypeKey(QKeyEvent* event) {
     if (backspace)  // one character back, a point alone
       anchor_ = caret_ == 0 ? 0 : (table_.At(caret_ - 1) == '\n' ? caret_ - 2 : caret_ - 1);
     else if (del)
-      anchor_ = NextCharacter(caret_);
+      anchor_ = Step(caret_, true, QTextLayout::SkipCharacters);
     else
-      anchor_ = wordBack ? PreviousWord(caret_) : NextWord(caret_);
+      anchor_ = wordBack ? Step(caret_, false, QTextLayout::SkipWords)
+                         : Step(caret_, true, QTextLayout::SkipWords);
   }
   ReplaceSelection({}, PieceTable::Edit::Deleting);
 }

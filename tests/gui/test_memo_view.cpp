@@ -133,7 +133,6 @@ TEST(MemoView, TextDroppedGoesWhereItFalls) {
   EXPECT_EQ(s.memo.Text(), QByteArray("one \xE0? two"));
 }
 
-#if KULMO_VIEW_PIECES
 // Pixels of the selection's colour in `rect`.
 int Selected(const QImage& image, QRect rect, QColor highlight) {
   int n = 0;
@@ -224,6 +223,4 @@ TEST(MemoView, NothingButLineBreaks) {
   QTest::keyClick(&s.memo, Qt::Key_Backspace);
   EXPECT_EQ(s.memo.TextLength(), 2 * breaks - 2);
 }
-#endif
-
 }  // namespace
