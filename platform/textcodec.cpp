@@ -157,7 +157,8 @@ bool Utf8Start(const QByteArray& bytes, qsizetype from) {
   for (int k = 0; k < 3 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80; ++k) --end;
   QStringDecoder probe(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
                                                    QStringConverter::Flag::ConvertInitialBom);
-  (void)probe(QByteArrayView(bytes).sliced(from, end - from));
+  // Decoded into a string: the decoder's result converts only when it is taken.
+  const QString start = probe(QByteArrayView(bytes).sliced(from, end - from));
   return !probe.hasError();
 }
 

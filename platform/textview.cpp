@@ -59,8 +59,8 @@ void TextView::Load(const QByteArray& held) {
   widest_ = 0;
   boxWidthShown_ = -1;
   DropAllLayouts();
+  SetScrolledX(0);
   UpdateScrollBars();
-  horizontalScrollBar()->setValue(rightAligned_ ? horizontalScrollBar()->maximum() : 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -275,8 +275,18 @@ qreal TextView::ChunkX(LineLayout& line, int chunk) const {
   return LineX(line) + x;
 }
 
-qreal TextView::ToViewX(qreal docX) const {
-  return kMargin + docX - horizontalScrollBar()->value();
+qreal TextView::ToViewX(qreal docX) const { return kMargin + docX - ScrolledX(); }
+
+// In a right-to-left window the horizontal scroll bar is mirrored: its value counts from the
+// right.
+int TextView::ScrolledX() const {
+  const QScrollBar* h = horizontalScrollBar();
+  return isRightToLeft() ? h->maximum() - h->value() : h->value();
+}
+
+void TextView::SetScrolledX(int x) const {
+  QScrollBar* h = horizontalScrollBar();
+  h->setValue(isRightToLeft() ? h->maximum() - x : x);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -415,6 +425,19 @@ qreal TextView::RowY(const Row& row) const {
   return kMargin + rows * rowHeight_;
 }
 
+TextView::Row TextView::TopRow() const {
+  if (!wrap_ || topSub_ == 0) return {topLine_, 0, 0};
+  // topSub_ counts the rows of every chunk above.
+  LineLayout& l = Layout(topLine_);
+  int sub = topSub_;
+  for (int k = 0; k < int(l.chunks.size()); ++k) {
+    const int rows = l.chunks[std::size_t(k)].rows;
+    if (sub < rows) return {topLine_, k, sub};
+    sub -= rows;
+  }
+  return {topLine_, int(l.chunks.size()) - 1, l.chunks.back().rows - 1};
+}
+
 TextView::Row TextView::RowAtY(qreal y) const {
   int n = int(std::floor((y - kMargin) / rowHeight_));
   if (!wrap_) return {std::clamp<Offset>(topLine_ + n, 0, LineCount() - 1), 0, 0};
@@ -462,12 +485,13 @@ void TextView::UpdateScrollBars() const {
   } else {
     const qreal box = BoxWidth();
     const int range = std::max(0, int(std::ceil(box + 2 * kMargin + 1)) - viewport()->width());
-    // Right-aligned text grows to the left: the view keeps its distance from the right edge.
-    const int fromRight = h->maximum() - h->value();
+    // Right-aligned text grows to the left: the view keeps its distance from the right edge,
+    // shown from its right end at first.
+    const int fromRight = boxWidthShown_ < 0 ? 0 : h->maximum() - ScrolledX();
+    const int scrolled = ScrolledX();
     h->setRange(0, range);
     h->setPageStep(viewport()->width());
-    if (rightAligned_ && boxWidthShown_ >= 0 && box != boxWidthShown_)
-      h->setValue(range - fromRight);
+    SetScrolledX(rightAligned_ && box != boxWidthShown_ ? range - fromRight : scrolled);
     boxWidthShown_ = box;
   }
   settingScroll_ = false;
@@ -498,14 +522,13 @@ void TextView::EnsureCaretVisible() {
     UpdateScrollBars();
   }
   if (!wrap_) {
-    QScrollBar* h = horizontalScrollBar();
     const qreal x = DocXOf(caret_);
     UpdateScrollBars();  // the caret's line may have widened the text
     const int width = viewport()->width() - 2 * kMargin;
-    if (x < h->value())
-      h->setValue(int(std::floor(x)));
-    else if (x + 1 > h->value() + width)
-      h->setValue(int(std::ceil(x + 1 - width)));
+    if (x < ScrolledX())
+      SetScrolledX(int(std::floor(x)));
+    else if (x + 1 > ScrolledX() + width)
+      SetScrolledX(int(std::ceil(x + 1 - width)));
   }
   viewport()->update();
 }
@@ -522,7 +545,7 @@ QRect TextView::CaretRectAt(Offset offset) const {
 
 Offset TextView::OffsetAt(QPointF point) const {
   const Row row = RowAtY(point.y());
-  const qreal docX = point.x() - kMargin + horizontalScrollBar()->value();
+  const qreal docX = point.x() - kMargin + ScrolledX();
   return table_.Snapped(OffsetInRow(row, docX));
 }
 
@@ -609,9 +632,11 @@ void TextView::SetDirection(bool rtlReading, bool rightAligned) {
   rtlReading_ = rtlReading;
   rightAligned_ = rightAligned;
   DropAllLayouts();
+  if (realign) {
+    boxWidthShown_ = -1;
+    SetScrolledX(0);
+  }
   UpdateScrollBars();
-  if (realign && !wrap_)
-    horizontalScrollBar()->setValue(rightAligned_ ? horizontalScrollBar()->maximum() : 0);
   viewport()->update();
 }
 

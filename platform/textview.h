@@ -166,6 +166,9 @@ class TextView : public QAbstractScrollArea {
   qreal ChunkX(LineLayout& line, int chunk) const;  // no wrap: a chunk's start
   int ChunkOf(const LineLayout& line, int column) const;
   qreal ToViewX(qreal docX) const;
+  // How far the view is scrolled to the right of the text's left edge.
+  int ScrolledX() const;
+  void SetScrolledX(int x) const;
 
   // Rows.
   Row RowOf(Offset offset) const;
@@ -177,7 +180,7 @@ class TextView : public QAbstractScrollArea {
   qreal DocXOf(Offset offset) const;
   // Viewport y of a row's top; rows far outside the viewport get a y far outside it.
   qreal RowY(const Row& row) const;
-  Row TopRow() const { return {topLine_, 0, topSub_}; }
+  Row TopRow() const;
   Row RowAtY(qreal y) const;
   void ScrollToRow(const Row& top);
   void UpdateScrollBars() const;

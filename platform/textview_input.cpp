@@ -226,6 +226,15 @@ bool TextView::event(QEvent* event) {
     const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (plain && (!key->text().isEmpty() || key->key() == Qt::Key_Backspace)) event->accept();
   }
+  if (event->type() == QEvent::KeyPress) {
+    // Tab types a tab here: QWidget would move the focus with it.
+    auto* key = static_cast<QKeyEvent*>(event);
+    const auto chord = Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier;
+    if (key->key() == Qt::Key_Tab && !(key->modifiers() & chord)) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
   const bool handled = QAbstractScrollArea::event(event);
   // Qt hands a key that was not taken to the parent next.
   if (IsKey(event) && !event->isAccepted()) passedOn_ = event;
@@ -451,10 +460,11 @@ void TextView::AutoScroll() {
     verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
   else if (at.y() > r.bottom())
     verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  const int step = horizontalScrollBar()->singleStep();
   if (at.x() < r.left())
-    horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    SetScrolledX(ScrolledX() - step);
   else if (at.x() > r.right())
-    horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    SetScrolledX(ScrolledX() + step);
   const QPoint inside(std::clamp(at.x(), r.left(), r.right()),
                       std::clamp(at.y(), r.top(), r.bottom()));
   MoveCaret(OffsetAt(inside), true);

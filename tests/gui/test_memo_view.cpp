@@ -8,9 +8,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "platform/memo.h"
 #include "platform/virtualkeys.h"
@@ -113,6 +115,29 @@ TEST(MemoView, AScreenReaderReadsAndFollowsTheText) {
   const QRect caret = text->characterRect(text->cursorPosition());
   EXPECT_TRUE(
       QRect(s.Area()->mapToGlobal(QPoint(0, 0)), s.Area()->size()).contains(caret.center()));
+}
+
+// Tab types a tab rather than moving the focus on; Ctrl or Alt with a letter types nothing.
+TEST(MemoView, TabTypesAndCommandKeysDoNot) {
+  QWidget window;
+  auto* before = new QLineEdit(&window);
+  auto* memo = new Memo(&window);
+  auto* after = new QLineEdit(&window);
+  window.setLayout(new QVBoxLayout);
+  for (QWidget* w :
+       {static_cast<QWidget*>(before), static_cast<QWidget*>(memo), static_cast<QWidget*>(after)})
+    window.layout()->addWidget(w);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  memo->setFocus();
+  ASSERT_TRUE(memo->hasFocus());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_C);
+  EXPECT_EQ(memo->Text(), QByteArray("\tc"));
+  EXPECT_TRUE(memo->hasFocus());
 }
 
 // Text dropped on the text area goes where it was dropped, filtered like a paste.
