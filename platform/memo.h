@@ -54,6 +54,7 @@ class Memo : public QWidget {
   // What int offsets allow; memory may run out before it.
   static constexpr qsizetype kCapacity = 0x7fffffff;
   void SetCapacity(qsizetype bytes) { capacity_ = bytes; }
+  qsizetype Capacity() const { return capacity_; }
 
   explicit Memo(QWidget* parent = nullptr);
   ~Memo() override;

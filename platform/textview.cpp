@@ -203,11 +203,13 @@ TextView::LineLayout& TextView::Layout(Offset line) const {
     lru_.pop_back();
   }
   if (wrap_) {
+    // Rows estimated from the chunks' lengths until each is laid out.
     made.rows = 0;
-    for (int k = 0; k < int(made.chunks.size()); ++k) {
-      ChunkLayout(made, k);
-      made.rows += made.chunks[std::size_t(k)].rows;
+    for (Chunk& c : made.chunks) {
+      c.rows = std::max(1, int(std::ceil(c.width / WrapWidth())));
+      made.rows += c.rows;
     }
+    ChunkLayout(made, 0);
   }
   return made;
 }
@@ -234,6 +236,7 @@ QTextLayout& TextView::ChunkLayout(LineLayout& line, int chunk) const {
     ++rows;
   }
   layout.endLayout();
+  line.rows += std::max(1, rows) - c.rows;
   c.rows = std::max(1, rows);
   if (!wrap_) {
     c.width = layout.lineCount() > 0 ? layout.lineAt(0).naturalTextWidth() : 0;
@@ -333,7 +336,9 @@ bool TextView::PreviousRow(Row& row) const {
     }
     if (row.chunk > 0) {
       --row.chunk;
-      row.sub = Layout(row.line).chunks[std::size_t(row.chunk)].rows - 1;
+      LineLayout& l = Layout(row.line);
+      ChunkLayout(l, row.chunk);
+      row.sub = l.chunks[std::size_t(row.chunk)].rows - 1;
       return true;
     }
   }
@@ -342,9 +347,16 @@ bool TextView::PreviousRow(Row& row) const {
   if (wrap_) {
     LineLayout& l = Layout(row.line);
     row.chunk = int(l.chunks.size()) - 1;
+    ChunkLayout(l, row.chunk);
     row.sub = l.chunks.back().rows - 1;
   }
   return true;
+}
+
+QTextLine TextView::RowLine(LineLayout& line, const Row& row) const {
+  QTextLayout& layout = ChunkLayout(line, row.chunk);
+  // A row counted from an estimate may be past the chunk's last.
+  return layout.lineAt(std::clamp(row.sub, 0, std::max(0, layout.lineCount() - 1)));
 }
 
 Offset TextView::RowStart(const Row& row) const {
@@ -352,7 +364,7 @@ Offset TextView::RowStart(const Row& row) const {
   if (!wrap_) return start;
   LineLayout& l = Layout(row.line);
   const Chunk& c = l.chunks[std::size_t(row.chunk)];
-  return start + c.start + ChunkLayout(l, row.chunk).lineAt(row.sub).textStart();
+  return start + c.start + RowLine(l, row).textStart();
 }
 
 Offset TextView::RowEnd(const Row& row) const {
@@ -360,7 +372,7 @@ Offset TextView::RowEnd(const Row& row) const {
   if (!wrap_) return start + LineLength(row.line);
   LineLayout& l = Layout(row.line);
   const Chunk& c = l.chunks[std::size_t(row.chunk)];
-  const QTextLine tl = ChunkLayout(l, row.chunk).lineAt(row.sub);
+  const QTextLine tl = RowLine(l, row);
   int end = c.start + tl.textStart() + tl.textLength();
   // A wrapped row ends before the space where it wraps, so that the caret stays on it.
   const bool lastRow = row.chunk + 1 == int(l.chunks.size()) && row.sub + 1 == c.rows;
@@ -385,8 +397,7 @@ Offset TextView::OffsetInRow(const Row& row, qreal docX) const {
       if (docX >= x + l.chunks[std::size_t(i)].width) k = rtlReading_ ? std::min(k, i) : i;
     }
   }
-  QTextLayout& layout = ChunkLayout(l, k);
-  const QTextLine tl = layout.lineAt(wrap_ ? row.sub : 0);
+  const QTextLine tl = wrap_ ? RowLine(l, row) : ChunkLayout(l, k).lineAt(0);
   const int at = tl.xToCursor(docX - ChunkX(l, k), QTextLine::CursorBetweenCharacters);
   return start + l.chunks[std::size_t(k)].start + at;
 }
@@ -588,7 +599,7 @@ void TextView::paintEvent(QPaintEvent* event) {
       QList<QTextLayout::FormatRange> ranges;
       if (from < to) {
         const Offset a = std::max<Offset>(from, c.start);
-        const Offset z = std::min<Offset>(to, c.start + c.length + (k == last ? 1 : 0));
+        const Offset z = std::min<Offset>(to, c.start + c.length + (k + 1 == int(l.chunks.size()) ? 1 : 0));
         if (a < z) ranges.append({int(a - c.start), int(z - a), selected});
       }
       layout.draw(&painter, origin, ranges, clip);

@@ -174,6 +174,8 @@ class TextView : public QAbstractScrollArea {
   Row RowOf(Offset offset) const;
   bool NextRow(Row& row) const;
   bool PreviousRow(Row& row) const;
+  // The laid-out line of a wrapped row.
+  QTextLine RowLine(LineLayout& line, const Row& row) const;
   Offset RowStart(const Row& row) const;
   Offset RowEnd(const Row& row) const;  // before a wrapped row's trailing space
   Offset OffsetInRow(const Row& row, qreal docX) const;
