@@ -72,7 +72,8 @@ void TextView::TextChanged(Offset at, Offset removed, Offset added) {
   const Offset addedBreaks = table_.LineOf(at + added) - line;
   const Offset removedBreaks = breaks_ - breaks + addedBreaks;
   if (addedBreaks == 0 && removedBreaks == 0 && removed != table_.Size() + removed - added) {
-    if (auto it = cache_.find(line); it != cache_.end()) {
+    if (auto it = cache_.find(line);
+        it != cache_.end() && !Patch(*it->second.first, at, at - LineStart(line), removed, added)) {
       lru_.erase(it->second.second);
       cache_.erase(it);
     }
@@ -129,6 +130,24 @@ void TextView::Redo() {
 
 // ---------------------------------------------------------------------------------------------
 // Layouts
+
+bool TextView::Patch(LineLayout& line, Offset at, Offset column, Offset removed,
+                     Offset added) const {
+  // A short line is laid out afresh; a long one has the chunk that changed laid out again.
+  if (line.chunks.size() < 4) return false;
+  const int k = ChunkOf(line, int(column));
+  Chunk& c = line.chunks[std::size_t(k)];
+  if (column + removed > c.start + c.length) return false;
+  line.text.replace(qsizetype(column), qsizetype(removed), Decode(table_.Bytes(at, at + added)));
+  const int delta = int(added - removed);
+  c.length += delta;
+  c.layout.reset();
+  c.width = c.length * QFontMetricsF(drawFont_).averageCharWidth();
+  if (wrap_) ChunkLayout(line, k);
+  for (std::size_t i = std::size_t(k) + 1; i < line.chunks.size(); ++i)
+    line.chunks[i].start += delta;
+  return true;
+}
 
 QString TextView::LineText(Offset line) const {
   std::string bytes = table_.Bytes(LineStart(line), table_.LineEnd(line));
@@ -278,6 +297,19 @@ qreal TextView::ChunkX(LineLayout& line, int chunk) const {
   return LineX(line) + x;
 }
 
+std::vector<qreal> TextView::ChunkXs(LineLayout& line) const {
+  std::vector<qreal> xs(line.chunks.size(), 0);
+  if (wrap_) return xs;
+  const qreal lineX = LineX(line), width = LineWidth(line);
+  qreal before = 0;
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    const qreal w = line.chunks[k].width;
+    xs[k] = lineX + (rtlReading_ ? width - before - w : before);
+    before += w;
+  }
+  return xs;
+}
+
 qreal TextView::ToViewX(qreal docX) const { return kMargin + docX - ScrolledX(); }
 
 // In a right-to-left window the horizontal scroll bar is mirrored: its value counts from the
@@ -387,9 +419,10 @@ Offset TextView::OffsetInRow(const Row& row, qreal docX) const {
   if (!wrap_) {
     // The chunk under x, or the nearest one at either end.
     const int n = int(l.chunks.size());
+    const std::vector<qreal> xs = ChunkXs(l);
     k = rtlReading_ ? n - 1 : 0;
     for (int i = 0; i < n; ++i) {
-      const qreal x = ChunkX(l, i);
+      const qreal x = xs[std::size_t(i)];
       if (docX >= x && docX < x + l.chunks[std::size_t(i)].width) {
         k = i;
         break;
@@ -589,17 +622,27 @@ void TextView::paintEvent(QPaintEvent* event) {
     const int caretChunk = caretColumn >= 0 ? ChunkOf(l, caretColumn) : -1;
     const int first = wrap_ ? row.chunk : 0;
     const int last = wrap_ ? row.chunk : int(l.chunks.size()) - 1;
+    // The chunks in view, laid out first: their widths place them.
+    std::vector<bool> shown(l.chunks.size(), wrap_);
+    std::vector<qreal> xs = ChunkXs(l);
+    for (int k = first; k <= last && !wrap_; ++k) {
+      const qreal x = ToViewX(xs[std::size_t(k)]);
+      shown[std::size_t(k)] =
+          k == caretChunk ||
+          (x <= clip.right() + 1 && x + l.chunks[std::size_t(k)].width >= clip.left() - 1);
+      if (shown[std::size_t(k)]) ChunkLayout(l, k);
+    }
+    if (!wrap_) xs = ChunkXs(l);
     for (int k = first; k <= last; ++k) {
+      if (!shown[std::size_t(k)]) continue;
       const Chunk& c = l.chunks[std::size_t(k)];
-      const qreal x = ToViewX(ChunkX(l, k));
-      if (!wrap_ && (x > clip.right() + 1 || x + c.width < clip.left() - 1) && k != caretChunk)
-        continue;
       QTextLayout& layout = ChunkLayout(l, k);
-      const QPointF origin(ToViewX(ChunkX(l, k)), y);
+      const QPointF origin(ToViewX(xs[std::size_t(k)]), y);
       QList<QTextLayout::FormatRange> ranges;
       if (from < to) {
         const Offset a = std::max<Offset>(from, c.start);
-        const Offset z = std::min<Offset>(to, c.start + c.length + (k + 1 == int(l.chunks.size()) ? 1 : 0));
+        const Offset z =
+            std::min<Offset>(to, c.start + c.length + (k + 1 == int(l.chunks.size()) ? 1 : 0));
         if (a < z) ranges.append({int(a - c.start), int(z - a), selected});
       }
       layout.draw(&painter, origin, ranges, clip);

@@ -153,6 +153,9 @@ class TextView : public QAbstractScrollArea {
   LineLayout& Layout(Offset line) const;
   QTextLayout& ChunkLayout(LineLayout& line, int chunk) const;
   void DropLayouts(Offset fromLine) const;
+  // A long line's layout brought up to an edit inside it (bytes at `at`, its `column`): false
+  // where it must be laid out afresh.
+  bool Patch(LineLayout& line, Offset at, Offset column, Offset removed, Offset added) const;
   void DropAllLayouts() const;
   QTextOption LayoutOption() const;
   qreal WrapWidth() const;
@@ -162,8 +165,9 @@ class TextView : public QAbstractScrollArea {
   // Horizontal geometry (document x: from the left of the text column, without scrolling).
   qreal LineWidth(LineLayout& line) const;
   qreal BoxWidth() const;
-  qreal LineX(LineLayout& line) const;              // where the line's box starts
-  qreal ChunkX(LineLayout& line, int chunk) const;  // no wrap: a chunk's start
+  qreal LineX(LineLayout& line) const;                 // where the line's box starts
+  qreal ChunkX(LineLayout& line, int chunk) const;     // no wrap: a chunk's start
+  std::vector<qreal> ChunkXs(LineLayout& line) const;  // every chunk's
   int ChunkOf(const LineLayout& line, int column) const;
   qreal ToViewX(qreal docX) const;
   // How far the view is scrolled to the right of the text's left edge.
