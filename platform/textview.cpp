@@ -1,4 +1,4 @@
-// The view's text, its layouts, rows and scrolling, and its painting.
+// The view's text, its layouts and its painting.
 #include "platform/textview.h"
 
 #include <algorithm>
@@ -81,6 +81,13 @@ void TextView::TextChanged(Offset at, Offset removed, Offset added) {
     DropLayouts(line);
   }
   breaks_ = breaks;
+  if (wrap_) {
+    // The line's block counted again with the line as it is now.
+    if (const auto b = std::size_t(line / kBlockLines); b < blocks_.size()) {
+      blocks_[b].counted = false;
+      CountedBlock(b);
+    }
+  }
   if (placing_) {
     // An edit of the view's own: the caret after what it put in, before anyone is told.
     caret_ = anchor_ = at + added;
@@ -176,6 +183,10 @@ int TextView::RowsFit() const {
 }
 
 void TextView::DropLayouts(Offset fromLine) const {
+  if (wrap_)
+    ResetBlocks(fromLine);
+  else
+    blocks_.clear();
   for (auto it = cache_.begin(); it != cache_.end();) {
     if (it->first >= fromLine) {
       lru_.erase(it->second.second);
@@ -189,6 +200,8 @@ void TextView::DropLayouts(Offset fromLine) const {
 void TextView::DropAllLayouts() const {
   cache_.clear();
   lru_.clear();
+  blocks_.clear();
+  blockStarts_.clear();
 }
 
 TextView::LineLayout& TextView::Layout(Offset line) const {
@@ -215,12 +228,6 @@ TextView::LineLayout& TextView::Layout(Offset line) const {
     start = end;
   } while (start < n);
   LineLayout& made = *layout;
-  lru_.push_front(line);
-  cache_.emplace(line, std::make_pair(std::move(layout), lru_.begin()));
-  while (cache_.size() > kCachedLines) {
-    cache_.erase(lru_.back());
-    lru_.pop_back();
-  }
   if (wrap_) {
     // Rows estimated from the chunks' lengths until each is laid out.
     made.rows = 0;
@@ -230,6 +237,17 @@ TextView::LineLayout& TextView::Layout(Offset line) const {
     }
     ChunkLayout(made, 0);
   }
+  lru_.push_front(line);
+  cache_.emplace(line, std::make_pair(std::move(layout), lru_.begin()));
+  while (cache_.size() > kCachedLines) {
+    const Offset gone = lru_.back();
+    const auto it = cache_.find(gone);
+    const Offset rows = it->second.first->rows;
+    cache_.erase(it);
+    lru_.pop_back();
+    if (wrap_) LineRowsChanged(gone, EstimatedRows(gone) - rows);
+  }
+  if (wrap_) LineRowsChanged(line, made.rows - EstimatedRows(line));
   return made;
 }
 
@@ -255,8 +273,11 @@ QTextLayout& TextView::ChunkLayout(LineLayout& line, int chunk) const {
     ++rows;
   }
   layout.endLayout();
-  line.rows += std::max(1, rows) - c.rows;
+  const int grown = std::max(1, rows) - c.rows;
+  line.rows += grown;
   c.rows = std::max(1, rows);
+  // Its block counts the line as laid out once it is among the layouts.
+  if (wrap_ && cache_.count(line.number)) LineRowsChanged(line.number, grown);
   if (!wrap_) {
     c.width = layout.lineCount() > 0 ? layout.lineAt(0).naturalTextWidth() : 0;
     widest_ = std::max(widest_, LineWidth(line));
@@ -322,259 +343,6 @@ int TextView::ScrolledX() const {
 void TextView::SetScrolledX(int x) const {
   QScrollBar* h = horizontalScrollBar();
   h->setValue(isRightToLeft() ? h->maximum() - x : x);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Rows
-
-TextView::Row TextView::RowOf(Offset offset) const {
-  offset = table_.Snapped(offset);
-  const Offset line = table_.LineOf(offset);
-  if (!wrap_) return {line, 0, 0};
-  LineLayout& l = Layout(line);
-  const int column = int(offset - LineStart(line));
-  const int k = ChunkOf(l, column);
-  QTextLayout& layout = ChunkLayout(l, k);
-  const int at = column - l.chunks[std::size_t(k)].start;
-  int sub = 0;
-  for (int i = 1; i < layout.lineCount(); ++i)
-    if (layout.lineAt(i).textStart() <= at) sub = i;
-  return {line, k, sub};
-}
-
-bool TextView::NextRow(Row& row) const {
-  if (wrap_) {
-    LineLayout& l = Layout(row.line);
-    if (row.sub + 1 < l.chunks[std::size_t(row.chunk)].rows) {
-      ++row.sub;
-      return true;
-    }
-    if (row.chunk + 1 < int(l.chunks.size())) {
-      ++row.chunk;
-      row.sub = 0;
-      return true;
-    }
-  }
-  if (row.line + 1 >= LineCount()) return false;
-  row = {row.line + 1, 0, 0};
-  return true;
-}
-
-bool TextView::PreviousRow(Row& row) const {
-  if (wrap_) {
-    if (row.sub > 0) {
-      --row.sub;
-      return true;
-    }
-    if (row.chunk > 0) {
-      --row.chunk;
-      LineLayout& l = Layout(row.line);
-      ChunkLayout(l, row.chunk);
-      row.sub = l.chunks[std::size_t(row.chunk)].rows - 1;
-      return true;
-    }
-  }
-  if (row.line == 0) return false;
-  row = {row.line - 1, 0, 0};
-  if (wrap_) {
-    LineLayout& l = Layout(row.line);
-    row.chunk = int(l.chunks.size()) - 1;
-    ChunkLayout(l, row.chunk);
-    row.sub = l.chunks.back().rows - 1;
-  }
-  return true;
-}
-
-QTextLine TextView::RowLine(LineLayout& line, const Row& row) const {
-  QTextLayout& layout = ChunkLayout(line, row.chunk);
-  // A row counted from an estimate may be past the chunk's last.
-  return layout.lineAt(std::clamp(row.sub, 0, std::max(0, layout.lineCount() - 1)));
-}
-
-Offset TextView::RowStart(const Row& row) const {
-  const Offset start = LineStart(row.line);
-  if (!wrap_) return start;
-  LineLayout& l = Layout(row.line);
-  const Chunk& c = l.chunks[std::size_t(row.chunk)];
-  return start + c.start + RowLine(l, row).textStart();
-}
-
-Offset TextView::RowEnd(const Row& row) const {
-  const Offset start = LineStart(row.line);
-  if (!wrap_) return start + LineLength(row.line);
-  LineLayout& l = Layout(row.line);
-  const Chunk& c = l.chunks[std::size_t(row.chunk)];
-  const QTextLine tl = RowLine(l, row);
-  int end = c.start + tl.textStart() + tl.textLength();
-  // A wrapped row ends before the space where it wraps, so that the caret stays on it.
-  const bool lastRow = row.chunk + 1 == int(l.chunks.size()) && row.sub + 1 == c.rows;
-  if (!lastRow && end > 0 && l.text.at(end - 1).isSpace()) --end;
-  return start + end;
-}
-
-Offset TextView::OffsetInRow(const Row& row, qreal docX) const {
-  LineLayout& l = Layout(row.line);
-  const Offset start = LineStart(row.line);
-  int k = row.chunk;
-  if (!wrap_) {
-    // The chunk under x, or the nearest one at either end.
-    const int n = int(l.chunks.size());
-    const std::vector<qreal> xs = ChunkXs(l);
-    k = rtlReading_ ? n - 1 : 0;
-    for (int i = 0; i < n; ++i) {
-      const qreal x = xs[std::size_t(i)];
-      if (docX >= x && docX < x + l.chunks[std::size_t(i)].width) {
-        k = i;
-        break;
-      }
-      if (docX >= x + l.chunks[std::size_t(i)].width) k = rtlReading_ ? std::min(k, i) : i;
-    }
-  }
-  const QTextLine tl = wrap_ ? RowLine(l, row) : ChunkLayout(l, k).lineAt(0);
-  const int at = tl.xToCursor(docX - ChunkX(l, k), QTextLine::CursorBetweenCharacters);
-  return start + l.chunks[std::size_t(k)].start + at;
-}
-
-qreal TextView::DocXOf(Offset offset) const {
-  offset = table_.Snapped(offset);
-  const Offset line = table_.LineOf(offset);
-  LineLayout& l = Layout(line);
-  const int column = int(offset - LineStart(line));
-  const int k = ChunkOf(l, column);
-  QTextLayout& layout = ChunkLayout(l, k);
-  const int at = column - l.chunks[std::size_t(k)].start;
-  QTextLine tl = layout.lineAt(0);
-  for (int i = 1; i < layout.lineCount(); ++i)
-    if (layout.lineAt(i).textStart() <= at) tl = layout.lineAt(i);
-  return ChunkX(l, k) + tl.cursorToX(at);
-}
-
-qreal TextView::RowY(const Row& row) const {
-  if (!wrap_) return kMargin + qreal(row.line - topLine_) * rowHeight_;
-  // Counted from the top row, as far as the viewport and a screen more.
-  const int limit = RowsFit() + 2;
-  Row r = TopRow();
-  int rows = 0;
-  const auto before = [](const Row& a, const Row& b) {
-    return a.line != b.line ? a.line < b.line
-                            : (a.chunk != b.chunk ? a.chunk < b.chunk : a.sub < b.sub);
-  };
-  if (before(row, r)) {
-    while (before(row, r) && rows > -limit && PreviousRow(r)) --rows;
-    if (before(row, r)) return -1e9;
-  } else {
-    while (before(r, row) && rows < 2 * limit && NextRow(r)) ++rows;
-    if (before(r, row)) return 1e9;
-  }
-  return kMargin + rows * rowHeight_;
-}
-
-TextView::Row TextView::TopRow() const {
-  if (!wrap_ || topSub_ == 0) return {topLine_, 0, 0};
-  // topSub_ counts the rows of every chunk above.
-  LineLayout& l = Layout(topLine_);
-  int sub = topSub_;
-  for (int k = 0; k < int(l.chunks.size()); ++k) {
-    const int rows = l.chunks[std::size_t(k)].rows;
-    if (sub < rows) return {topLine_, k, sub};
-    sub -= rows;
-  }
-  return {topLine_, int(l.chunks.size()) - 1, l.chunks.back().rows - 1};
-}
-
-TextView::Row TextView::RowAtY(qreal y) const {
-  int n = int(std::floor((y - kMargin) / rowHeight_));
-  if (!wrap_) return {std::clamp<Offset>(topLine_ + n, 0, LineCount() - 1), 0, 0};
-  Row r = TopRow();
-  while (n > 0 && NextRow(r)) --n;
-  while (n < 0 && PreviousRow(r)) ++n;
-  return r;
-}
-
-void TextView::ScrollToRow(const Row& top) {
-  topLine_ = top.line;
-  topSub_ = 0;
-  if (wrap_) {
-    LineLayout& l = Layout(top.line);
-    for (int k = 0; k < top.chunk; ++k) topSub_ += l.chunks[std::size_t(k)].rows;
-    topSub_ += top.sub;
-  }
-  UpdateScrollBars();
-  viewport()->update();
-}
-
-Offset TextView::MaxTopLine() const {
-  const int fit = RowsFit();
-  Offset line = LineCount() - 1;
-  if (!wrap_) return std::max<Offset>(0, LineCount() - fit);
-  int rows = 0;
-  for (; line > 0; --line) {
-    rows += Layout(line).rows;
-    if (rows >= fit) break;
-  }
-  return (rows > fit ? line + 1 : line);
-}
-
-void TextView::UpdateScrollBars() const {
-  settingScroll_ = true;
-  QScrollBar* v = verticalScrollBar();
-  const Offset max = std::min<Offset>(MaxTopLine(), std::numeric_limits<int>::max());
-  v->setRange(0, int(max));
-  v->setPageStep(RowsFit());
-  // The top row is the caret's business while the range allows it.
-  v->setValue(int(std::min(topLine_, max)));
-  QScrollBar* h = horizontalScrollBar();
-  if (wrap_) {
-    h->setRange(0, 0);
-  } else {
-    const qreal box = BoxWidth();
-    const int range = std::max(0, int(std::ceil(box + 2 * kMargin + 1)) - viewport()->width());
-    // Right-aligned text grows to the left: the view keeps its distance from the right edge,
-    // shown from its right end at first.
-    const int fromRight = boxWidthShown_ < 0 ? 0 : h->maximum() - ScrolledX();
-    const int scrolled = ScrolledX();
-    h->setRange(0, range);
-    h->setPageStep(viewport()->width());
-    SetScrolledX(rightAligned_ && box != boxWidthShown_ ? range - fromRight : scrolled);
-    boxWidthShown_ = box;
-  }
-  settingScroll_ = false;
-}
-
-void TextView::scrollContentsBy(int, int) {
-  if (!settingScroll_) {
-    const Offset value = verticalScrollBar()->value();
-    if (value != topLine_) {
-      topLine_ = std::min<Offset>(value, LineCount() - 1);
-      topSub_ = 0;
-    }
-  }
-  viewport()->update();
-}
-
-void TextView::EnsureCaretVisible() {
-  const Row caret = RowOf(caret_);
-  const int fit = RowsFit();
-  const qreal y = RowY(caret);
-  if (y < kMargin) {
-    ScrollToRow(caret);
-  } else if (y + rowHeight_ > kMargin + fit * rowHeight_) {
-    Row top = caret;
-    for (int i = 1; i < fit && PreviousRow(top);) ++i;
-    ScrollToRow(top);
-  } else {
-    UpdateScrollBars();
-  }
-  if (!wrap_) {
-    const qreal x = DocXOf(caret_);
-    UpdateScrollBars();  // the caret's line may have widened the text
-    const int width = viewport()->width() - 2 * kMargin;
-    if (x < ScrolledX())
-      SetScrolledX(int(std::floor(x)));
-    else if (x + 1 > ScrolledX() + width)
-      SetScrolledX(int(std::ceil(x + 1 - width)));
-  }
-  viewport()->update();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -192,6 +192,26 @@ class TextView : public QAbstractScrollArea {
   void UpdateScrollBars() const;
   Offset MaxTopLine() const;
 
+  // Wrapped rows in blocks of kBlockLines lines (textview_rows.cpp).
+  static constexpr Offset kBlockLines = 1024;
+  struct Block {
+    Offset lines = 0, bytes = 0;
+    Offset rows = 0;       // once counted
+    bool counted = false;  // line by line; else estimated from its bytes as the counted ones go
+  };
+  Offset EstimatedRows(Offset line) const;
+  Offset LineRows(Offset line) const;  // as laid out where it is, else estimated
+  // Blocks from the one holding `fromLine` on estimated afresh.
+  void ResetBlocks(Offset fromLine) const;
+  const Block& CountedBlock(std::size_t block) const;
+  void LineRowsChanged(Offset line, Offset delta) const;
+  Offset TotalRows() const;
+  // Rows above the row `sub` of `line`, and the top line and row at such a count.
+  Offset RowIndexOf(Offset line, Offset sub) const;
+  void SetTopRowIndex(Offset index);
+  mutable std::vector<Block> blocks_;
+  mutable std::vector<Offset> blockStarts_;  // rows before each block; empty while stale
+
   // Moves.
   Offset Step(Offset offset, bool forward, QTextLayout::CursorMode mode) const;
   void MoveCaret(Offset to, bool keepAnchor, bool keepGoal = false);

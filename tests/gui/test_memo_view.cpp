@@ -140,6 +140,28 @@ TEST(MemoView, TabTypesAndCommandKeysDoNot) {
   EXPECT_TRUE(memo->hasFocus());
 }
 
+// While wrapped, the vertical scroll bar counts rows: its range is that of every row, and its
+// middle and its end show the middle and the end of the text.
+TEST(MemoView, AWrappedTextScrollsByRows) {
+  Shown s(300, 200);
+  s.memo.SetWordWrap(true);
+  QByteArray text;
+  const QByteArray line = QByteArray("word ").repeated(20);  // 3 rows at this width
+  for (int i = 0; i < 3000; ++i) text += line + "\r\n";
+  s.memo.SetText(text);
+  const QRect area(0, 0, s.memo.ClientWidth(), s.memo.ClientHeight());
+  const int fit = area.height() / QFontMetrics(s.memo.DrawFont()).lineSpacing();
+  EXPECT_NEAR(s.memo.ScrollMaximum(), 3 * 3000 - fit, 3 * 3000 / 10) << "rows, not lines";
+
+  s.memo.ScrollTo(s.memo.ScrollMaximum() / 2);
+  const int middle = s.memo.LineOfOffset(s.memo.OffsetAt(QPoint(5, 5)));
+  EXPECT_NEAR(middle, 1500, 150);
+  s.memo.ScrollTo(s.memo.ScrollMaximum());
+  EXPECT_TRUE(area.contains(s.memo.OffsetRect(int(text.size()) - 3).center()))
+      << "the last line shows at the end of the range";
+  EXPECT_GT(s.memo.ScrollMaximum(), 3 * 3000 - fit - 20) << "the rows counted as laid out";
+}
+
 // Text dropped on the text area goes where it was dropped, filtered like a paste.
 TEST(MemoView, TextDroppedGoesWhereItFalls) {
   Shown s;
