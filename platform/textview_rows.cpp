@@ -254,7 +254,8 @@ Offset TextView::TotalRows() const {
     }
     const qreal perWidth = QFontMetricsF(drawFont_).averageCharWidth() / WrapWidth();
     const auto estimate = [&](const Block& b) {
-      if (countedBytes > 0) return std::max(b.lines, Offset(qreal(b.bytes) * countedRows / countedBytes));
+      if (countedBytes > 0)
+        return std::max(b.lines, Offset(qreal(b.bytes) * countedRows / countedBytes));
       return b.lines + Offset(qreal(b.bytes - 2 * b.lines) * perWidth);
     };
     blockStarts_.resize(blocks_.size() + 1);
