@@ -4,12 +4,16 @@
 
 #include <QApplication>
 
+#include "app/km_startup.h"
+#include "platform/application.h"
 #include "tests/support/private_home.h"
 
 int main(int argc, char** argv) {
   const testing_support::PrivateHome home;  // outlives the application
   qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
+  InitResources();
+  platform::SetUpApplication(app);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
