@@ -9,6 +9,8 @@
 #include "hebrew/km_detect.h"
 #include "hebrew/km_heb.h"
 #include "platform/byteview.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
 #include "platform/lines.h"
 #include "platform/memo.h"
 #include "platform/textfile.h"
@@ -75,6 +77,13 @@ bool Tmainform::IsDosOnOpen(const QByteArray& text) const {
 }
 
 void Tmainform::ShowDosPreview(const QByteArray& text) {
+  // Whatever the question's answer, the text must fit: the earlier document stays otherwise.
+  // Both conversions keep each line's length.
+  const std::string_view in = ByteView(text);
+  const auto largest = std::max(codepage::HeldSize(in, false),
+                                km_cnvrt::ConvertedLinesSize(in, LineConversion::DosToWinRTL));
+  if (qsizetype(largest) > Memo1->Capacity())
+    throw platform::CapacityError("The text is larger than the editor can hold.");
   // The rows the editor shows of the whole text, and the last rows, which decide the scroll
   // bars: with the lines between them counted in, the screen is that of the whole text.
   const int rows = Memo1->ClientHeight() / std::max(1, Memo1->fontMetrics().lineSpacing());
