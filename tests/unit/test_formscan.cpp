@@ -37,7 +37,10 @@ TEST(FormScan, Utf8Survey) {
       {"past U+10FFFF", "\xF4\x90\x80\x80", 1, 1, 0, false, false},
       {"overlong, three bytes", "\xE0\x80\xAF", 1, 1, 0, false, false},
       {"cut short at the end", shin + "\xD7", 3, 1, 2, true, false},
-      {"a lead byte before ASCII", Repeated(shin, 30) + "\xE2\x82" "a", 62, 2, 60, true, true},
+      {"a lead byte before ASCII",
+       Repeated(shin, 30) + "\xE2\x82"
+                            "a",
+       62, 2, 60, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
