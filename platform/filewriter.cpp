@@ -331,9 +331,14 @@ Stamp StampOf(const std::string& path) {
   const auto ns = [](const timespec& t) {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
   };
-  return {true,           static_cast<std::int64_t>(st.st_size),
-          ns(st.st_mtim), st.st_dev,
-          st.st_ino,      ns(st.st_ctim)};
+  Stamp stamp;
+  stamp.exists = true;
+  stamp.size = static_cast<std::int64_t>(st.st_size);
+  stamp.mtimeNs = ns(st.st_mtim);
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.ctimeNs = ns(st.st_ctim);
+  return stamp;
 }
 
 void Write(const std::string& path, std::string_view bytes) {

@@ -135,7 +135,7 @@ RecognisedDocument AsBytes(const QByteArray& bytes) { return {DocumentForm{}, by
 
 // A Unicode file that the editor's text cannot be (a character without a byte, or a byte
 // not of its form at `stray`), held byte by byte; its line breaks, as bytes, are kept.
-RecognisedDocument ByteByByte(const QByteArray& bytes, char32_t unheld, qsizetype stray = -1) {
+RecognisedDocument HeldByteByByte(const QByteArray& bytes, char32_t unheld, qsizetype stray = -1) {
   DocumentForm form;
   form.breaks = BreaksOf(ByteView(bytes));
   const bool lfBreaksOnly = form.breaks == DocumentForm::Breaks::Mixed;
@@ -155,7 +155,7 @@ QStringConverter::Encoding QtEncoding(Encoding encoding) {
 RecognisedDocument NotUtf8(const QByteArray& bytes, qsizetype from) {
   const formscan::Utf8Survey survey = formscan::SurveyUtf8(ByteView(bytes).substr(size_t(from)));
   if (survey.stray > 0 && (from > 0 || survey.NearlyHebrew()))
-    return ByteByByte(bytes, 0, from + qsizetype(survey.firstStray));
+    return HeldByteByByte(bytes, 0, from + qsizetype(survey.firstStray));
   return AsBytes(bytes);
 }
 
@@ -183,7 +183,7 @@ RecognisedDocument Decode(const QByteArray& bytes, Encoding encoding, qsizetype 
       char32_t u = c;
       if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
         u = QChar::surrogateToUcs4(c, p[i + 1]);
-      return ByteByByte(bytes, u);
+      return HeldByteByByte(bytes, u);
     }
     *o++ = static_cast<char>(b);
   }
@@ -239,7 +239,7 @@ RecognisedDocument RecogniseDocument(const QByteArray& bytes) {
   const bool le = bytes.startsWith("\xFF\xFE"), be = bytes.startsWith("\xFE\xFF");
   if (le || be) {
     // Not whole code units: the odd byte at the end is not of the form.
-    if (bytes.size() % 2) return ByteByByte(bytes, 0, bytes.size() - 1);
+    if (bytes.size() % 2) return HeldByteByByte(bytes, 0, bytes.size() - 1);
     return Decode(bytes, le ? Encoding::Utf16LE : Encoding::Utf16BE, 2);
   }
   switch (formscan::Utf16ByZeros(ByteView(bytes))) {
