@@ -35,16 +35,16 @@ TEST_P(AltKeys, AKeyWithAltTypesNothingUnlessItIsAltGr) {
   EXPECT_EQ(form->Memo1->Text(), "abc" + c.typed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, AltKeys,
-    ::testing::Values(AltCase{"AltE", Qt::Key_E, "e", Qt::AltModifier, ""},
-                      AltCase{"Alt1", Qt::Key_1, "1", Qt::AltModifier, ""},
-                      AltCase{"AltShiftE", Qt::Key_E, "E", Qt::AltModifier | Qt::ShiftModifier, ""},
-                      // Windows reports AltGr as Ctrl+Alt.
-                      AltCase{"CtrlAltE_AltGr", Qt::Key_E, "€",
-                              Qt::ControlModifier | Qt::AltModifier, "\x80"},
-                      AltCase{"E", Qt::Key_E, "e", Qt::NoModifier, "e"}),
-    gui_test::RowName());
+INSTANTIATE_TEST_SUITE_P(Keys, AltKeys,
+                         ::testing::Values(AltCase{"AltE", Qt::Key_E, "e", Qt::AltModifier, ""},
+                                           AltCase{"Alt1", Qt::Key_1, "1", Qt::AltModifier, ""},
+                                           AltCase{"AltShiftE", Qt::Key_E, "E",
+                                                   Qt::AltModifier | Qt::ShiftModifier, ""},
+                                           // Windows reports AltGr as Ctrl+Alt.
+                                           AltCase{"CtrlAltE_AltGr", Qt::Key_E, "€",
+                                                   Qt::ControlModifier | Qt::AltModifier, "\x80"},
+                                           AltCase{"E", Qt::Key_E, "e", Qt::NoModifier, "e"}),
+                         gui_test::RowName());
 
 class Drops : public MainForm {
  protected:

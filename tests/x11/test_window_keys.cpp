@@ -159,7 +159,8 @@ TEST_F(WindowKeysX11, AKeyWithAltTypesNothingAndAltGrTypesItsCharacter) {
     form_->Memo1->SetSelection(3, 0);
     pressChord(c.chord);
     // A key that types shows within the wait; one that does not leaves the text as it was.
-    (void)QTest::qWaitFor([this] { return form_->Memo1->Text() != "abc"; }, c.typed.isEmpty() ? 300 : kWaitMs);
+    (void)QTest::qWaitFor([this] { return form_->Memo1->Text() != "abc"; },
+                          c.typed.isEmpty() ? 300 : kWaitMs);
     EXPECT_EQ(form_->Memo1->Text(), "abc" + c.typed);
     EXPECT_TRUE(form_->isActiveWindow()) << "a menu or another window took the key";
   }
