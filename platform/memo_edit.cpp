@@ -288,54 +288,40 @@ Dropped WhatIsDropped(const QMimeData* data, QString* fileName = nullptr) {
 
 }  // namespace
 
-void MemoEdit::dragEnterEvent(QDragEnterEvent* event) {
-  switch (WhatIsDropped(event->mimeData())) {
-    case Dropped::OneFile:
-      if (isReadOnly()) break;
-      event->acceptProposedAction();
-      return;
-    case Dropped::Files:
-      break;
+bool MemoEdit::HandledAsFiles(QDropEvent* event, QString* fileName) {
+  switch (WhatIsDropped(event->mimeData(), fileName)) {
     case Dropped::Text:
-      QPlainTextEdit::dragEnterEvent(event);
-      return;
-  }
-  event->ignore();
-}
-
-void MemoEdit::dragMoveEvent(QDragMoveEvent* event) {
-  switch (WhatIsDropped(event->mimeData())) {
+      return false;
     case Dropped::OneFile:
       if (isReadOnly()) break;
       event->acceptProposedAction();  // no drop caret: nothing goes into the text
-      return;
+      return true;
     case Dropped::Files:
       break;
-    case Dropped::Text:
-      QPlainTextEdit::dragMoveEvent(event);
-      return;
   }
   event->ignore();
+  return true;
+}
+
+void MemoEdit::dragEnterEvent(QDragEnterEvent* event) {
+  if (!HandledAsFiles(event)) QPlainTextEdit::dragEnterEvent(event);
+}
+
+void MemoEdit::dragMoveEvent(QDragMoveEvent* event) {
+  if (!HandledAsFiles(event)) QPlainTextEdit::dragMoveEvent(event);
 }
 
 void MemoEdit::dropEvent(QDropEvent* event) {
   QString fileName;
-  switch (WhatIsDropped(event->mimeData(), &fileName)) {
-    case Dropped::OneFile:
-      if (isReadOnly()) break;
-      event->acceptProposedAction();
-      // After the drop has finished: opening may ask questions, and the drag's source waits.
-      QMetaObject::invokeMethod(
-          &memo_, [memo = &memo_, fileName] { emit memo->FileDropped(fileName); },
-          Qt::QueuedConnection);
-      return;
-    case Dropped::Files:
-      break;
-    case Dropped::Text:
-      QPlainTextEdit::dropEvent(event);
-      return;
+  if (!HandledAsFiles(event, &fileName)) {
+    QPlainTextEdit::dropEvent(event);
+    return;
   }
-  event->ignore();
+  if (!event->isAccepted()) return;
+  // After the drop has finished: opening may ask questions, and the drag's source waits.
+  QMetaObject::invokeMethod(
+      &memo_, [memo = &memo_, fileName] { emit memo->FileDropped(fileName); },
+      Qt::QueuedConnection);
 }
 
 // Key and input-method events sent to the editor are the text area's; posted key messages are

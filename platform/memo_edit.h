@@ -46,6 +46,9 @@ class MemoEdit : public QPlainTextEdit {
   void TrackCtrlShift(QKeyEvent* event, bool down);
   // The Home key with the Ctrl and Shift keys held as tracked.
   void Home();
+  // A drag or drop of local files: accepted for one file while the editor takes edits (the Memo
+  // announces its drop), refused for several; false for anything else, which is the text's.
+  bool HandledAsFiles(QDropEvent* event, QString* fileName = nullptr);
   void DropSelectionText();
 
   Memo& memo_;

@@ -1,5 +1,6 @@
-// Wayland tests: one QApplication on the wayland platform, a client of the compositor named by
-// WAYLAND_DISPLAY, in a home of its own.
+// Tests of windows on a real display server: one QApplication on the platform named by
+// KULMO_TEST_PLATFORM ("xcb": the X server named by DISPLAY; "wayland": the compositor named by
+// WAYLAND_DISPLAY), in a home of its own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,7 +11,7 @@
 
 int main(int argc, char** argv) {
   const testing_support::PrivateHome home;  // outlives the application
-  qputenv("QT_QPA_PLATFORM", "wayland");
+  qputenv("QT_QPA_PLATFORM", KULMO_TEST_PLATFORM);
   QApplication app(argc, argv);
   InitResources();
   platform::SetUpApplication(app);
