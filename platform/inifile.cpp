@@ -226,10 +226,15 @@ class SaveLock {
 
 }  // namespace
 
+// The text read or written, its sections found when it is first read from.
 struct IniFile::Parsed {
-  explicit Parsed(std::string t) : text(std::move(t)), sections(Sections(text)) {}
+  explicit Parsed(std::string t) : text(std::move(t)) {}
+  const std::vector<Section>& Sections() const {
+    if (!sections) sections = platform::Sections(text);
+    return *sections;
+  }
   std::string text;
-  std::vector<Section> sections;
+  mutable std::optional<std::vector<Section>> sections;
   // The first line of each key of a section, by section, made when the section is first read.
   mutable std::unordered_map<std::size_t, CaseBlindMap<KeyLine>> keys;
 };
@@ -254,14 +259,15 @@ bool IniFile::Load() {
 std::string IniFile::ReadString(const std::string& section, const std::string& key,
                                 const std::string& def) const {
   if (!parsed_) return def;
-  const std::size_t s = FindSection(parsed_->sections, section);
+  const std::vector<Section>& sections = parsed_->Sections();
+  const std::size_t s = FindSection(sections, section);
   if (s == kNone) return def;
   const std::string_view text = parsed_->text;
   const auto [entry, made] = parsed_->keys.try_emplace(s);
   CaseBlindMap<KeyLine>& index = entry->second;
   if (made)
     ScanSection(
-        text, parsed_->sections[s],
+        text, sections[s],
         [&index](std::string_view k, KeyLine line) { index.try_emplace(k, line); },
         [](const lines::Line&) {});
   const auto found = index.find(key);

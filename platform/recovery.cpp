@@ -48,10 +48,10 @@ std::string_view Cut(std::string_view s, std::size_t size) {
 std::string Shortened(std::string_view name) {
   if (name.size() <= kLongestName) return std::string(name);
   const std::size_t dot = name.rfind('.');
-  const std::string_view extension = dot != std::string_view::npos && dot > 0 &&
-                                             name.size() - dot <= kLongestExtension
-                                         ? name.substr(dot)
-                                         : std::string_view();
+  const std::string_view extension =
+      dot != std::string_view::npos && dot > 0 && name.size() - dot <= kLongestExtension
+          ? name.substr(dot)
+          : std::string_view();
   return std::string(Cut(name, kLongestName - extension.size())) + std::string(extension);
 }
 
@@ -119,9 +119,7 @@ void Prune(const std::string& folder) {
 }  // namespace
 
 #ifdef _WIN32
-std::string Folder(const std::string& localAppData) {
-  return localAppData + "\\Kulmo\\recovery";
-}
+std::string Folder(const std::string& localAppData) { return localAppData + "\\Kulmo\\recovery"; }
 #else
 std::string Folder(const std::string& xdgStateHome, const std::string& home) {
   const fs::path base = !xdgStateHome.empty() && fs::path(xdgStateHome).is_absolute()

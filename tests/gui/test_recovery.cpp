@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "app/km_main.h"
-#include "help/km_read.h"
 #include "hebrew/km_ascii.h"
+#include "help/km_read.h"
 #include "platform/memo.h"
 #include "tests/gui/fixture.h"
 
@@ -21,9 +21,7 @@ using testing_support::ShownDialog;
 
 QString Folder() { return qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/kulmo"); }
 
-QStringList Kept() {
-  return QDir(Folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
+QStringList Kept() { return QDir(Folder()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
 unsigned ModeOf(const QString& path) {
   struct stat st {};
@@ -79,33 +77,33 @@ TEST_P(EveryDiscard, WritesTheTextInItsFormFirst) {
 
 INSTANTIATE_TEST_SUITE_P(
     Recovery, EveryDiscard,
-    ::testing::Values(
-        Discard{"Close", [](Recovery&, Tmainform& f, auto&) { ASSERT_TRUE(f.close()); }},
-        Discard{"New",
-                [](Recovery& t, Tmainform& f, auto&) {
-                  ASSERT_TRUE(t.Trigger(f.mnu_FileNew));
-                  EXPECT_EQ(f.Memo1->Text(), QByteArray());
-                }},
-        Discard{"Open",
-                [](Recovery& t, Tmainform& f, auto& d) {
-                  d.fileAnswers = {t.other};
-                  ASSERT_TRUE(t.Trigger(f.mnu_FileOpen));
-                  EXPECT_EQ(f.Memo1->Text(), QByteArray("other\r\n"));
-                }},
-        Discard{"RecentFile",
-                [](Recovery& t, Tmainform& f, auto&) {
-                  f.AddRecentFile(t.other);
-                  f.AddRecentFile(t.doc);
-                  ASSERT_TRUE(t.Trigger(f.mnu_lf[1]));
-                  EXPECT_EQ(f.Memo1->Text(), QByteArray("other\r\n"));
-                }},
-        Discard{"DosImport",
-                [](Recovery& t, Tmainform& f, auto& d) {
-                  d.fileAnswers = {t.other};
-                  d.modalAnswers = {TAskASCIIForm::mrAbort};
-                  ASSERT_TRUE(t.Trigger(f.mnu_LoadAscii));
-                  EXPECT_EQ(f.Memo1->Text(), QByteArray("other\r\n"));
-                }}),
+    ::testing::Values(Discard{"Close",
+                              [](Recovery&, Tmainform& f, auto&) { ASSERT_TRUE(f.close()); }},
+                      Discard{"New",
+                              [](Recovery& t, Tmainform& f, auto&) {
+                                ASSERT_TRUE(t.Trigger(f.mnu_FileNew));
+                                EXPECT_EQ(f.Memo1->Text(), QByteArray());
+                              }},
+                      Discard{"Open",
+                              [](Recovery& t, Tmainform& f, auto& d) {
+                                d.fileAnswers = {t.other};
+                                ASSERT_TRUE(t.Trigger(f.mnu_FileOpen));
+                                EXPECT_EQ(f.Memo1->Text(), QByteArray("other\r\n"));
+                              }},
+                      Discard{"RecentFile",
+                              [](Recovery& t, Tmainform& f, auto&) {
+                                f.AddRecentFile(t.other);
+                                f.AddRecentFile(t.doc);
+                                ASSERT_TRUE(t.Trigger(f.mnu_lf[1]));
+                                EXPECT_EQ(f.Memo1->Text(), QByteArray("other\r\n"));
+                              }},
+                      Discard{"DosImport",
+                              [](Recovery& t, Tmainform& f, auto& d) {
+                                d.fileAnswers = {t.other};
+                                d.modalAnswers = {TAskASCIIForm::mrAbort};
+                                ASSERT_TRUE(t.Trigger(f.mnu_LoadAscii));
+                                EXPECT_EQ(f.Memo1->Text(), QByteArray("other\r\n"));
+                              }}),
     RowName());
 
 TEST_F(Recovery, NothingIsWrittenWhereNothingIsLost) {

@@ -1,11 +1,6 @@
 #include "platform/recovery.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,7 +8,19 @@
 #include <sstream>
 
 #include "platform/filewriter.h"
+
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/support/unwritable.h"
+#endif
 
 namespace {
 
@@ -43,10 +50,22 @@ std::string Slurp(const fs::path& p) {
   return s.str();
 }
 
+// A path as the recovery unit takes it: UTF-8 on Windows, the file system's bytes elsewhere.
+std::string Native(const fs::path& p) {
+#ifdef _WIN32
+  const std::u8string utf8 = p.u8string();
+  return std::string(utf8.begin(), utf8.end());
+#else
+  return p.string();
+#endif
+}
+
+#ifndef _WIN32
 unsigned ModeOf(const fs::path& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
+#endif
 
 class RecoveryTest : public ::testing::Test {
  protected:
@@ -62,7 +81,8 @@ class RecoveryTest : public ::testing::Test {
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder, ec)) names.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(folder, ec))
+      names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -70,9 +90,14 @@ class RecoveryTest : public ::testing::Test {
 };
 
 TEST(RecoveryNames, FolderAndNames) {
+#ifdef _WIN32
+  EXPECT_EQ(recovery::Folder("C:\\Users\\u\\AppData\\Local"),
+            "C:\\Users\\u\\AppData\\Local\\Kulmo\\recovery");
+#else
   EXPECT_EQ(recovery::Folder("/x/state", "/home/u"), "/x/state/kulmo");
   EXPECT_EQ(recovery::Folder("", "/home/u"), "/home/u/.local/state/kulmo");
   EXPECT_EQ(recovery::Folder("relative", "/home/u"), "/home/u/.local/state/kulmo");
+#endif
 
   const std::tm when = At(2024, 5, 1, 14, 3, 22);
   struct Case {
@@ -100,26 +125,29 @@ TEST(RecoveryNames, FolderAndNames) {
 }
 
 TEST_F(RecoveryTest, WritesTheBytesOnlyForTheOwnerAndKeepsTheLastTwenty) {
-  ::umask(022);
   const std::string text = "\xF9\xEC\xE5\xED\r\nline two\r\n";
-  const std::string first = recovery::Keep(folder.string(), text, "a.txt", At(2024, 1, 1, 9, 0, 0));
-  EXPECT_EQ(first, (folder / "2024-01-01_09-00-00_01_a.txt").string());
-  EXPECT_EQ(Slurp(first), text);
+#ifndef _WIN32
+  ::umask(022);
+#endif
+  const std::string first = recovery::Keep(Native(folder), text, "a.txt", At(2024, 1, 1, 9, 0, 0));
+  EXPECT_EQ(first, Native(folder / "2024-01-01_09-00-00_01_a.txt"));
+  EXPECT_EQ(Slurp(folder / "2024-01-01_09-00-00_01_a.txt"), text);
+#ifndef _WIN32
   EXPECT_EQ(ModeOf(first), 0600u);
   EXPECT_EQ(ModeOf(folder), 0700u);
   EXPECT_EQ(ModeOf(folder.parent_path()), 0700u) << "a missing parent is made the same way";
+#endif
 
   // The same second takes the next serial number.
   const std::string second =
-      recovery::Keep(folder.string(), "again", "a.txt", At(2024, 1, 1, 9, 0, 0));
-  EXPECT_EQ(second, (folder / "2024-01-01_09-00-00_02_a.txt").string());
-  EXPECT_EQ(Slurp(first), text);
+      recovery::Keep(Native(folder), "again", "a.txt", At(2024, 1, 1, 9, 0, 0));
+  EXPECT_EQ(second, Native(folder / "2024-01-01_09-00-00_02_a.txt"));
+  EXPECT_EQ(Slurp(folder / "2024-01-01_09-00-00_01_a.txt"), text);
 
   // Files of other names in the folder are not the program's: they stay and are not counted.
   std::ofstream(folder / "mine.txt") << "mine";
   for (int minute = 1; minute <= 20; ++minute)
-    recovery::Keep(folder.string(), "m" + std::to_string(minute), "",
-                   At(2024, 1, 1, 9, minute, 0));
+    recovery::Keep(Native(folder), "m" + std::to_string(minute), "", At(2024, 1, 1, 9, minute, 0));
   std::vector<std::string> names = Names();
   ASSERT_EQ(names.size(), 21u);
   EXPECT_EQ(names.front(), "2024-01-01_09-01-00_01_untitled.txt") << "the oldest two went";
@@ -128,6 +156,7 @@ TEST_F(RecoveryTest, WritesTheBytesOnlyForTheOwnerAndKeepsTheLastTwenty) {
   EXPECT_EQ(Slurp(folder / names[19]), "m20");
 }
 
+#ifndef _WIN32
 TEST_F(RecoveryTest, AFailedWriteLeavesNoFile) {
   // A folder that takes no file.
   fs::create_directories(folder);
@@ -159,5 +188,6 @@ TEST_F(RecoveryTest, AFailedWriteLeavesNoFile) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as written; 2: another error";
   EXPECT_TRUE(Names().empty());
 }
+#endif
 
 }  // namespace
