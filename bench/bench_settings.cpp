@@ -69,7 +69,8 @@ void BenchLoad(benchmark::State& state) {
 
 void BenchLineCount(benchmark::State& state) {
   for (auto _ : state) {
-    const bench_support::ChildRun run = bench_support::RunChild({"wc", "-l", g_iniPath}, "/dev/null");
+    const bench_support::ChildRun run =
+        bench_support::RunChild({"wc", "-l", g_iniPath}, "/dev/null");
     if (!run.succeeded) {
       state.SkipWithError("wc failed");
       return;
@@ -119,8 +120,7 @@ bool PrintSummary() {
   std::printf("  (b) wc -l of the same file                 %8.3f s\n", count);
   if (count > 0)
     std::printf("  (a)/(b)                                    %8.2f    target <= %.1f   %s\n",
-                load / count, kMaxLoadRatio,
-                bench_support::Verdict(load / count <= kMaxLoadRatio));
+                load / count, kMaxLoadRatio, bench_support::Verdict(load / count <= kMaxLoadRatio));
   std::printf("  (c) SaveSettings, flushed                  %8.3f s\n", save);
   std::printf("  (d) dd conv=fsync of the same file         %8.3f s\n", copy);
   if (copy > 0)
