@@ -168,8 +168,10 @@ bool Tmainform::HandleShortcut(QKeyEvent* e) {
   };
   const ShortcutItem* item = itemOf(QKeySequence(e->keyCombination()));
   // A shortcut belongs to the key, whatever the layout: in the Hebrew layout the key Q types
-  // '/', and it is still Ctrl+Q.
-  if (!item && (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+  // '/', and it is still Ctrl+Q. (Keys that type no character, from Qt::Key_Escape on, are the
+  // same in every layout.)
+  if (!item && e->key() < Qt::Key_Escape &&
+      (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
     const Qt::Key latin = platform::LatinKeyOf(*e);
     if (latin != Qt::Key_unknown && latin != e->key())
       item = itemOf(QKeySequence(QKeyCombination(e->modifiers(), latin)));
