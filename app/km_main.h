@@ -128,6 +128,8 @@ class Tmainform : public QMainWindow {
   void mnu_EditEngClick();
   void mnu_EditHebClick();
   void btn_AltShiftClick();
+  // The start-up switch: US English while the editor reads left to right.
+  void StartKeyboardLayout();
 
   // Editing commands and the calendar panel (km_main_edit.cpp).
   void mnu_UndoClick();
@@ -235,6 +237,10 @@ class Tmainform : public QMainWindow {
   bool Run(void (Tmainform::*handler)());
   bool Run(const std::function<void()>& handler);
   bool HandleShortcut(QKeyEvent* event);
+  // km_main_direction.cpp: where the desktop chooses the keyboard layout (Wayland), says so in
+  // the status text, the first time only, and returns true.
+  bool SayDesktopChoosesLayout();
+  bool layoutNoteSaid_ = false;
   // km_main_file.cpp
   bool WriteDocument(const QString& name);
   // km_main_recovery.cpp: a modified text written to a new recovery file before it is

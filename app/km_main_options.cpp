@@ -123,8 +123,10 @@ void Tmainform::SaveSettings() {
     } else {
       ini.WriteBool(kSection, "ViewFullScreen", false);
       const QRect outer = frameGeometry();
-      ini.WriteInteger(kSection, "ViewLeft", outer.x());
-      ini.WriteInteger(kSection, "ViewTop", outer.y());
+      if (platform::PlacesOwnWindows()) {  // else the position is not the program's to keep
+        ini.WriteInteger(kSection, "ViewLeft", outer.x());
+        ini.WriteInteger(kSection, "ViewTop", outer.y());
+      }
       ini.WriteInteger(kSection, "ViewWidth", outer.width());
       ini.WriteInteger(kSection, "ViewHeight", outer.height());
     }
