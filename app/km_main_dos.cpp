@@ -1,4 +1,6 @@
 // Language detection, DOS Hebrew import and export, reversing Hebrew lines.
+#include <algorithm>
+
 #include "app/km_main.h"
 #include "app/km_main_p.h"
 #include "hebrew/km_ascii.h"
@@ -6,6 +8,8 @@
 #include "hebrew/km_detect.h"
 #include "hebrew/km_heb.h"
 #include "platform/byteview.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
 #include "platform/lines.h"
 #include "platform/memo.h"
 #include "platform/textfile.h"
@@ -34,6 +38,16 @@ TTextDirection DirectionOf(TConversion choice) {
   return choice == cvRightToLeft ? drRightToLeft : drLeftToRight;
 }
 
+// Throws CapacityError when the editor cannot hold the text as it is (every line break CR LF) or
+// converted from DOS Hebrew; both conversions keep each line's length.
+void CheckFitsConverted(const platform::Memo& memo, const QByteArray& text) {
+  const std::string_view in = ByteView(text);
+  const auto largest = std::max(codepage::HeldSize(in, false),
+                                km_cnvrt::ConvertedLinesSize(in, LineConversion::DosToWinRTL));
+  if (qsizetype(largest) > memo.Capacity())
+    throw platform::CapacityError("The text is larger than the editor can hold.");
+}
+
 }  // namespace
 
 void Tmainform::ConvertInto(const QByteArray& text, TConversion choice) {
@@ -50,7 +64,11 @@ bool Tmainform::IsDosOnOpen(const QByteArray& text) const {
                                    km_detect::Language::DosHebrew;
 }
 
-void Tmainform::ShowDosPreview(const QByteArray& text) { Memo1->SetText(text); }
+void Tmainform::ShowDosPreview(const QByteArray& text) {
+  // Whatever the question's answer, the text must fit: the earlier document stays otherwise.
+  CheckFitsConverted(*Memo1, text);
+  Memo1->SetText(text);
+}
 
 void Tmainform::ConvertOnOpen(const QByteArray& text) {
   const TConversion choice =
@@ -95,6 +113,7 @@ void Tmainform::mnu_LoadAsciiClick() {
   {
     BusyCursor busy;
     Memo2.SetText(platform::ReadFile(name, platform::Memo::kCapacity));
+    CheckFitsConverted(*Memo1, Memo2.Text());  // before the document goes
     Memo1->Clear();
   }
   if (choice == cvNone)

@@ -262,37 +262,56 @@ QPixmap Memo::GrabTextArea() { return view_->viewport()->grab(); }
 // ---------------------------------------------------------------------------------------------
 // Keys
 
+// Key messages are the editor's own: handed to Qt's key handling they would reach the input
+// method's code, which under Wayland without a keyboard has no device to ask and crashes.
 void Memo::SendKeyMessage(bool down, int virtualKey, quint32 lParam) {
-  // The native scan codes by which the view tells the keys' sides (X11 keycodes, or Windows
-  // scan codes with 0x100 for an extended key).
-#ifdef _WIN32
-  constexpr quint32 kLeftCtrl = 0x1D, kRightCtrl = 0x11D, kLeftShift = 0x2A, kRightShift = 0x36;
-#else
-  constexpr quint32 kLeftCtrl = 37, kRightCtrl = 105, kLeftShift = 50, kRightShift = 62;
-#endif
+  using Side = TextView::Side;
   const quint32 scan = (lParam >> 16) & 0xFF;
   const bool extended = (lParam >> 24) & 1;
-  int key = Qt::Key_unknown;
-  quint32 native = 0;
-  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
   if (virtualKey == kVkControl) {
-    key = Qt::Key_Control;
-    native = extended ? kRightCtrl : kLeftCtrl;
+    view_->TrackCtrlShift(Qt::Key_Control, extended ? Side::Right : Side::Left, down, false);
   } else if (virtualKey == kVkShift) {
-    key = Qt::Key_Shift;
-    native = scan == 0x36 ? kRightShift : kLeftShift;
-  } else if (virtualKey == kVkHome) {
-    key = Qt::Key_Home;
+    view_->TrackCtrlShift(Qt::Key_Shift, scan == 0x36 ? Side::Right : Side::Left, down, false);
+  } else {
+    view_->TrackCtrlShift(Qt::Key_unknown, Side::None, down, false);
+    if (down && virtualKey == kVkHome) view_->Home();
   }
-  if (view_->ctrlDown_ != TextView::Side::None) modifiers |= Qt::ControlModifier;
-  if (view_->shiftDown_ != TextView::Side::None) modifiers |= Qt::ShiftModifier;
-  // Handled by the view itself: a made-up event never enters Qt's input path.
-  QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers, native, 0, 0);
-  view_->KeyMessage(&event);
 }
 
-// Key and input-method events sent to the editor are the view's.
+namespace {
+
+// A key message posted to the editor.
+class KeyMessageEvent : public QEvent {
+ public:
+  static QEvent::Type Kind() {
+    static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return kind;
+  }
+  KeyMessageEvent(bool down, int virtualKey, quint32 lParam)
+      : QEvent(Kind()), down(down), virtualKey(virtualKey), lParam(lParam) {}
+  const bool down;
+  const int virtualKey;
+  const quint32 lParam;
+};
+
+}  // namespace
+
+void Memo::PostKeyMessage(bool down, int virtualKey, quint32 lParam) {
+  QCoreApplication::postEvent(this, new KeyMessageEvent(down, virtualKey, lParam));
+}
+
+void Memo::DeliverPostedKeyMessages() {
+  QCoreApplication::sendPostedEvents(this, KeyMessageEvent::Kind());
+}
+
+// Key and input-method events sent to the editor are the view's; posted key messages are the
+// editor's own.
 bool Memo::event(QEvent* event) {
+  if (event->type() == KeyMessageEvent::Kind()) {
+    const auto* message = static_cast<const KeyMessageEvent*>(event);
+    SendKeyMessage(message->down, message->virtualKey, message->lParam);
+    return true;
+  }
   switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:

@@ -90,8 +90,12 @@ class TextView : public QAbstractScrollArea {
   // A key event that this widget did not take and Qt passes on to its parent, the Memo: once
   // asked, forgotten.
   bool TakePassedOn(const QEvent* event);
-  // A key as SendKeyMessage delivers it: handled here, not through Qt's input path.
-  void KeyMessage(QKeyEvent* event);
+  enum class Side { None, Left, Right };
+  // A key that goes down or up, for the Ctrl+Shift pair: Qt::Key_Control, Qt::Key_Shift (with
+  // the key's side) or any other key.
+  void TrackCtrlShift(int key, Side side, bool down, bool autoRepeat);
+  // The Home key with the Ctrl and Shift keys held as tracked.
+  void Home();
 
   // The held bytes of [from, to) decoded as shown ('\n' for a break).
   QString ShownRange(Offset from, Offset to) const;
@@ -218,6 +222,9 @@ class TextView : public QAbstractScrollArea {
   bool MoveKey(QKeyEvent* event);
   void TypeKey(QKeyEvent* event);
   void WordAt(Offset offset, Offset& from, Offset& to) const;
+  // A drag or drop of local files: accepted for one file while the view takes edits (the Memo
+  // announces its drop), refused for several; false for anything else, which is text.
+  bool HandledAsFiles(QDropEvent* event, QString* fileName = nullptr) const;
 
   void TrackCtrlShift(QKeyEvent* event, bool down);
   void TextChanged(Offset at, Offset removed, Offset added);
@@ -266,7 +273,6 @@ class TextView : public QAbstractScrollArea {
   Offset dropAt_ = -1;
 
   const QEvent* passedOn_ = nullptr;
-  enum class Side { None, Left, Right };
   Side ctrlDown_ = Side::None;
   Side shiftDown_ = Side::None;
   bool pairSpoiled_ = false;

@@ -1,14 +1,18 @@
 // The view's clipboard: copy, cut and paste, the primary selection, drags and drops, and the
 // context menu. What it hands over is a snapshot of the text's pieces, decoded only when someone
 // reads it.
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QMenu>
 #include <QMimeData>
+#include <QUrl>
 
 #include "platform/codepage.h"
+#include "platform/memo.h"
 #include "platform/textview.h"
 
 namespace platform {
@@ -94,7 +98,41 @@ void TextView::DeleteSelection() {
 // ---------------------------------------------------------------------------------------------
 // Drag and drop
 
+namespace {
+
+enum class Dropped { Text, OneFile, Files };
+
+// What a drop carries: local files (one or several), or text to insert.
+Dropped WhatIsDropped(const QMimeData* data, QString* fileName) {
+  if (!data || !data->hasUrls()) return Dropped::Text;
+  const QList<QUrl> urls = data->urls();
+  const bool files = !urls.isEmpty() && std::all_of(urls.begin(), urls.end(),
+                                                    [](const QUrl& u) { return u.isLocalFile(); });
+  if (!files) return Dropped::Text;  // links: their text
+  if (urls.size() > 1) return Dropped::Files;
+  if (fileName) *fileName = urls.front().toLocalFile();
+  return Dropped::OneFile;
+}
+
+}  // namespace
+
+bool TextView::HandledAsFiles(QDropEvent* event, QString* fileName) const {
+  switch (WhatIsDropped(event->mimeData(), fileName)) {
+    case Dropped::Text:
+      return false;
+    case Dropped::OneFile:
+      if (readOnly_) break;
+      event->acceptProposedAction();  // no drop caret: nothing goes into the text
+      return true;
+    case Dropped::Files:
+      break;
+  }
+  event->ignore();
+  return true;
+}
+
 void TextView::dragEnterEvent(QDragEnterEvent* event) {
+  if (HandledAsFiles(event)) return;
   if (!readOnly_ && event->mimeData()->hasText())
     event->acceptProposedAction();
   else
@@ -102,6 +140,7 @@ void TextView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TextView::dragMoveEvent(QDragMoveEvent* event) {
+  if (HandledAsFiles(event)) return;
   if (readOnly_ || !event->mimeData()->hasText()) return event->ignore();
   dropAt_ = OffsetAt(event->position());
   event->acceptProposedAction();
@@ -112,6 +151,15 @@ void TextView::dragLeaveEvent(QDragLeaveEvent*) { dropAt_ = -1; }
 
 void TextView::dropEvent(QDropEvent* event) {
   dropAt_ = -1;
+  QString fileName;
+  if (HandledAsFiles(event, &fileName)) {
+    if (!event->isAccepted()) return;
+    // After the drop has finished: opening may ask questions, and the drag's source waits.
+    QMetaObject::invokeMethod(
+        &memo_, [memo = &memo_, fileName] { emit memo->FileDropped(fileName); },
+        Qt::QueuedConnection);
+    return;
+  }
   if (readOnly_ || !event->mimeData()->hasText()) return event->ignore();
   Offset at = OffsetAt(event->position());
   const bool within = event->source() == this && event->dropAction() == Qt::MoveAction;

@@ -208,27 +208,27 @@ bool TextView::event(QEvent* event) {
   return handled;
 }
 
-void TextView::KeyMessage(QKeyEvent* event) {
-  if (event->type() == QEvent::KeyPress)
-    keyPressEvent(event);
-  else
-    keyReleaseEvent(event);
+void TextView::Home() {
+  MoveCaret(ctrlDown_ != Side::None ? 0 : RowStart(RowOf(caret_)), shiftDown_ != Side::None);
 }
 
 void TextView::TrackCtrlShift(QKeyEvent* event, bool down) {
-  const int key = event->key();
   const quint32 native = event->nativeScanCode();
+  const Side side = (native == kRightCtrl || native == kRightShift) ? Side::Right : Side::Left;
+  TrackCtrlShift(event->key(), side, down, event->isAutoRepeat());
+}
+
+void TextView::TrackCtrlShift(int key, Side side, bool down, bool autoRepeat) {
   const bool isCtrl = key == Qt::Key_Control;
   const bool isShift = key == Qt::Key_Shift;
   if (!isCtrl && !isShift) {
     if (down) pairSpoiled_ = true;
     return;
   }
-  const Side side = (native == kRightCtrl || native == kRightShift) ? Side::Right : Side::Left;
   Side& mine = isCtrl ? ctrlDown_ : shiftDown_;
   Side& other = isCtrl ? shiftDown_ : ctrlDown_;
   if (down) {
-    if (event->isAutoRepeat()) return;
+    if (autoRepeat) return;
     if (mine == Side::None && other == Side::None) {
       pairSpoiled_ = false;
       pairComplete_ = false;
