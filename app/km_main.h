@@ -115,6 +115,7 @@ class Tmainform : public QMainWindow {
   // Whether a loaded text, not yet in the editor, is DOS Hebrew by the same count.
   bool IsDosOnOpen(const QByteArray& text) const;
   // Shows such a text in the editor as the whole of it would be shown, without building it.
+  // Throws CapacityError, showing nothing, when the text would not fit converted or as it is.
   void ShowDosPreview(const QByteArray& text);
   // Asks how to convert such a text and places it, converted or not, in the editor, with the
   // automatic width (PlaceOpenedText).
@@ -236,6 +237,10 @@ class Tmainform : public QMainWindow {
   bool HandleShortcut(QKeyEvent* event);
   // km_main_file.cpp
   bool WriteDocument(const QString& name);
+  // km_main_recovery.cpp: a modified text written to a new recovery file before it is
+  // discarded unsaved. True when it is kept (or there is nothing to keep); false when it could
+  // not be written and the person chose to keep the window open with the text.
+  bool KeepRecoveryCopy();
   // Whether to write over the file although another program changed it since it was loaded or
   // saved (true when it did not change).
   bool AskOverwriteChanged(const QString& name);
@@ -257,6 +262,8 @@ class Tmainform : public QMainWindow {
   bool FFirstShow = false;
   // The document's file (km_main_file.cpp).
   platform::Document document_;
+  // km_main_recovery.cpp: the text as it is now is in a recovery file.
+  bool recoveryKept_ = false;
   // km_main_view.cpp: the width is adjusted on opening; the text that an open is placing.
   bool FAutoWidth = false;
   const QString* openingText_ = nullptr;

@@ -14,7 +14,8 @@ PrintProgress::PrintProgress(QWidget* parent)
   setWindowTitle(QStringLiteral("מדפיס"));
   setLayoutDirection(Qt::RightToLeft);
   setWindowModality(Qt::ApplicationModal);
-  PageLabel->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("...מדפיס עמוד 00000")));
+  PageLabel->setMinimumWidth(
+      fontMetrics().horizontalAdvance(QStringLiteral("...מדפיס עמוד 00000")));
   auto* row = new QHBoxLayout(this);
   row->addWidget(PageLabel, 1);
   row->addWidget(CancelButton);

@@ -472,7 +472,9 @@ TEST_F(Print, EachScriptPrintsInTheFaceTheEditorDraws) {
   const QByteArray line = "Hello \xF9\xEC\xE5\xED world";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.proportional != form->mnu_FontProp->isChecked()) ASSERT_TRUE(Trigger(form->mnu_FontProp));
+    if (c.proportional != form->mnu_FontProp->isChecked()) {
+      ASSERT_TRUE(Trigger(form->mnu_FontProp));
+    }
     QFont shown = form->Memo1->DisplayFont();
     shown.setFamily(QFontInfo(shown).family());
     platform::FontColorDialog dialog(shown, form->Memo1->TextColor());

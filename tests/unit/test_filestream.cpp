@@ -1,10 +1,14 @@
 // The file writer's stream on the paths a print job may name: a pipe nobody reads, a folder, a
-// symbolic link, and a stream given up before it was committed. Each checks what is on disk.
+// symbolic link, a stream given up before it was committed, a file-size limit. Each checks what
+// is on disk.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +76,33 @@ TEST_F(FileStream, TheFileTakesTheNewBytesOnlyWhenCommitted) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
   EXPECT_EQ(entries, 2) << "nothing left beside them";
+}
+
+// Past a file-size limit the stream fails with EFBIG; the process is not ended by SIGXFSZ, and
+// the old file stays.
+TEST_F(FileStream, AFileSizeLimitFailsTheStreamAndKeepsTheProcess) {
+  const fs::path file = dir / "out.pdf";
+  std::ofstream(file) << "old";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 16 * 1024;
+    int code = ::setrlimit(RLIMIT_FSIZE, &limit) == 0 ? 1 : 3;
+    try {
+      filewriter::Stream stream(file.string());
+      stream.Write(std::string(4 * filewriter::Stream::kPiece, 'n'));
+      stream.Commit();
+    } catch (const filewriter::WriteError& e) {
+      code = e.error() == EFBIG ? 0 : 2;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Get(file), "old");
 }
 
 }  // namespace
