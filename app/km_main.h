@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "hebrew/km_ascii.h"
 #include "platform/dialogs.h"
@@ -190,8 +191,14 @@ class Tmainform : public QMainWindow {
   static QString IniNameForExecutable();
   void LoadSettings();
   void SaveSettings();
-  // Place and size of the window's outer frame, as the settings file holds them.
-  void SetOuterGeometry(const QRect& outer);
+  // Place and size of the window's outer frame, as the settings file holds them; a value not
+  // given stays as the window has it. A place that cannot be shown is made one that can
+  // (km_geometry::OnScreens). (km_main_place.cpp)
+  struct StoredPlace {
+    std::optional<int> left, top, width, height;
+  };
+  void SetStoredPlace(const StoredPlace& stored);
+  void SetOuterGeometry(const QRect& outer);  // all four
   void mnu_optSaveOnExitClick();
   void mnu_optSaveNowClick();
   void mnu_OptEditClick();
@@ -250,6 +257,9 @@ class Tmainform : public QMainWindow {
   void PlaceOpenedText(const QByteArray& text, bool lfBreaksOnly = false);
   // AdjustWidth's widening for a widest line wider than the editor's client width.
   void WidenFor(int widest, int client);
+  // km_main_place.cpp: the window widened until its own width (without the frame) is at least
+  // `innerWidth`, as far as the screen allows.
+  void WidenWindow(int innerWidth);
 
   // The settings file (km_main_options.cpp).
   QString FIniName;
@@ -271,10 +281,17 @@ class Tmainform : public QMainWindow {
   QList<ShortcutItem> shortcutItems_;
   QList<QToolButton*> commandButtons_;  // the toolbar's buttons that run commands
   bool toolBarFlat_ = true;
-  // km_main_options.cpp: outer geometry set before the window had its frame, applied again once
-  // the frame is known.
+  // km_main_place.cpp: the place asked for, applied again once the frame is known.
+  struct PendingPlace {
+    bool active = false;
+    StoredPlace stored;
+    QSize inner;          // the window's size where no stored value replaces it
+    int neededInner = 0;  // the width the automatic width asked for; 0 for none
+    QSize placed;         // the size last given, to notice another change
+  };
+  void PlaceWindow();
   void FitOuterGeometry();
-  QRect pendingOuter_;
+  PendingPlace place_;
   bool closing_ = false;
 };
 

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QPalette>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/km_main.h"
@@ -91,29 +93,6 @@ QString Tmainform::IniNameForExecutable() {
 #endif
 }
 
-void Tmainform::SetOuterGeometry(const QRect& outer) {
-  const QSize border = frameGeometry().size() - geometry().size();
-  move(outer.topLeft());  // a window's position is its frame's
-  resize(outer.size() - border);
-  // Until the window manager has framed the window, its frame is not known: the window is placed
-  // and sized as if it had none, and set right once the frame is there.
-  pendingOuter_ = border.isNull() ? outer : QRect();
-}
-
-void Tmainform::FitOuterGeometry() {
-  if (pendingOuter_.isNull()) return;
-  if (windowState() != Qt::WindowNoState) {
-    pendingOuter_ = QRect();
-    return;
-  }
-  const QSize border = frameGeometry().size() - geometry().size();
-  if (border.isNull()) return;
-  const QRect outer = pendingOuter_;
-  pendingOuter_ = QRect();
-  move(outer.topLeft());
-  resize(outer.size() - border);
-}
-
 void Tmainform::SaveSettings() {
   try {
     QDir().mkpath(QFileInfo(FIniName).absolutePath());
@@ -161,12 +140,13 @@ void Tmainform::LoadSettings() {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
   } else {
     setWindowState(Qt::WindowNoState);
-    QRect outer = frameGeometry();
-    outer.moveLeft(ini.ReadInteger(kSection, "ViewLeft", outer.x()));
-    outer.moveTop(ini.ReadInteger(kSection, "ViewTop", outer.y()));
-    outer.setWidth(ini.ReadInteger(kSection, "ViewWidth", outer.width()));
-    outer.setHeight(ini.ReadInteger(kSection, "ViewHeight", outer.height()));
-    SetOuterGeometry(outer);
+    // A key that is missing or not a number leaves that value as the window has it.
+    const auto view = [&ini](const char* key) -> std::optional<int> {
+      const std::int32_t value = ini.ReadInteger(kSection, key, 0);
+      if (value != ini.ReadInteger(kSection, key, 1)) return std::nullopt;
+      return value;
+    };
+    SetStoredPlace({view("ViewLeft"), view("ViewTop"), view("ViewWidth"), view("ViewHeight")});
   }
 
   mnu_FontProp->setChecked(ini.ReadBool(kSection, "FontProp", mnu_FontProp->isChecked()));
