@@ -370,7 +370,9 @@ void Tmainform::BuildStatusBar() {
   for (int i = 0; i < 2; ++i) {
     auto* panel = new QLabel(StatusBar1);
     panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-    panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Right whatever the text's direction: without AlignAbsolute a Hebrew text flips it to the
+    // left.
+    panel->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
     panel->setTextFormat(Qt::PlainText);
