@@ -97,10 +97,13 @@ class Tmainform : public QMainWindow {
   // Document commands (km_main_file.cpp).
   // The current document's file name as it was handed over; empty while untitled.
   const platform::NativePath& FFileName() const { return document_.fileName; }
+  // Names are shown with the replacement character for bytes that are not UTF-8.
+  void SetFileName(const platform::NativePath& name);
   void SetFileName(const QString& name);
   // Shown in status panel 0 when it is another than Windows-1255 with CR LF.
   void SetDocumentForm(const platform::DocumentForm& form);
   void AskSaveChanges(bool& goOn);
+  void OpenDocument(const platform::NativePath& name);
   void OpenDocument(const QString& name);
   void mnu_FileOpenClick();
   void mnu_FileSaveClick();
@@ -178,9 +181,11 @@ class Tmainform : public QMainWindow {
 
   // Recent files (km_main_recent.cpp).
   void InitRecentFiles();
+  void AddRecentFile(const platform::NativePath& name);
   void AddRecentFile(const QString& name);
-  void SetRecentItem(int i, const QString& path);
-  // The paths of the items in use, newest first.
+  void SetRecentItem(int i, const platform::NativePath& path);
+  // The paths of the items in use, newest first, and the same as shown.
+  QList<platform::NativePath> RecentPaths() const;
   QStringList RecentFiles() const;
   // index 0 to 7: the item mnu_lf<index + 1>.
   void RecentFileClick(int index);
@@ -242,10 +247,10 @@ class Tmainform : public QMainWindow {
   bool Run(const std::function<void()>& handler);
   bool HandleShortcut(QKeyEvent* event);
   // km_main_file.cpp
-  bool WriteDocument(const QString& name);
+  bool WriteDocument(const platform::NativePath& name);
   // Whether to write over the file although another program changed it since it was loaded or
   // saved (true when it did not change).
-  bool AskOverwriteChanged(const QString& name);
+  bool AskOverwriteChanged(const platform::NativePath& name);
   void OfferWordPad(const QString& name);
   // km_main_dos.cpp: sets the direction of the choice and refills the editor with the lines of
   // `text` converted.

@@ -26,7 +26,7 @@ QString Tmainform::AboutText() {
 }
 
 void Tmainform::mnu_aboutClick() {
-  const QString saved = FFileName().ToQString();
+  const platform::NativePath saved = FFileName();
   SetFileName(QString());
   Dlg().MessageBox(this, AboutText(), QStringLiteral("Kulmo"), MsgIcon::None, MsgButtons::Ok);
   SetFileName(saved);

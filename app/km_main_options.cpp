@@ -31,6 +31,22 @@ constexpr int kWindowText = 8;
 std::string Bytes(const QString& s) { return QFile::encodeName(s).toStdString(); }
 QString Text(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
 
+// A file name as the file holds it: on Linux its bytes as they are, valid UTF-8 or not.
+std::string NameBytes(const platform::NativePath& path) {
+#ifdef _WIN32
+  return Bytes(path.ToQString());
+#else
+  return path.Bytes();
+#endif
+}
+platform::NativePath NameOf(const std::string& s) {
+#ifdef _WIN32
+  return platform::NativePath::FromQString(Text(s));
+#else
+  return platform::NativePath(s);
+#endif
+}
+
 // The Windows system colours by index, as this desktop's palette gives them.
 QColor SystemColour(int index) {
   using R = QPalette::ColorRole;
@@ -125,9 +141,9 @@ void Tmainform::SaveSettings() {
     ini.WriteInteger(kSection, "BotMargin", km_print::BotMargin);
     ini.WriteInteger(kSection, "LineMargin", km_print::LineMargin);
     ini.WriteBool(kSection, "AskSaveOnExit", mnu_AskSaveOnExit->isChecked());
-    const QStringList recent = RecentFiles();
+    const QList<platform::NativePath> recent = RecentPaths();
     for (int n = 1; n <= recent.size(); ++n)
-      ini.WriteString(kSection, "LastFile" + std::to_string(n), Bytes(recent[n - 1]));
+      ini.WriteString(kSection, "LastFile" + std::to_string(n), NameBytes(recent[n - 1]));
   } catch (const std::exception&) {
     Dlg().ShowMessage(this, QStringLiteral("Error writing to INI file") + u'\r' + FIniName);
   }
@@ -183,8 +199,8 @@ void Tmainform::LoadSettings() {
       ini.ReadBool(kSection, "AskSaveOnExit", mnu_AskSaveOnExit->isChecked()));
 
   for (int n = 8; n >= 1; --n) {
-    const QString path = Text(ini.ReadString(kSection, "LastFile" + std::to_string(n), ""));
-    if (!path.isEmpty()) AddRecentFile(path);
+    const std::string path = ini.ReadString(kSection, "LastFile" + std::to_string(n), "");
+    if (!path.empty()) AddRecentFile(NameOf(path));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/document.h"
 #include "platform/filewriter.h"
 
 namespace platform {
@@ -10,14 +11,21 @@ namespace platform {
 // Every byte of the file. Throws FileOpenError when it cannot be opened for reading or is not a
 // regular file (a pipe, a device, a folder), FileReadError when reading fails afterwards,
 // CapacityError when it holds more than `limit` bytes; never reads more than limit + 1 bytes.
+QByteArray ReadFile(const NativePath& path, qsizetype limit);
 QByteArray ReadFile(const QString& path, qsizetype limit);
 
 // Writes the bytes exactly, as filewriter::Write does: the old file is whole until the new
 // text is on the device. Throws FileWriteError.
+void WriteFile(const NativePath& path, const QByteArray& bytes);
 void WriteFile(const QString& path, const QByteArray& bytes);
+
+// What a name names, symbolic links followed: a pipe or a device is Other.
+enum class NameKind { Nothing, RegularFile, Folder, Other };
+NameKind KindOf(const NativePath& path);
 
 // The file's size and modification time, to notice another program's write.
 using FileStamp = filewriter::Stamp;
+FileStamp StampOf(const NativePath& path);
 FileStamp StampOf(const QString& path);
 
 }  // namespace platform
