@@ -20,7 +20,7 @@ QString Tmainform::AboutText() {
       QString(),
       QStringLiteral("נכתב בידי צוות קולמו"),
       QStringLiteral("אין תמיכה טלפונית."),
-      QStringLiteral("שאלות, הערות ודיווח על תקלות: בדף הבית של הפרויקט, במאגר קוד המקור"),
+      QStringLiteral("שאלות, הערות ודיווח על תקלות: ראו \"הערות ודיווח על תקלה\" בחלון העזרה"),
   }
       .join(u'\r');
 }
