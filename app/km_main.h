@@ -249,6 +249,10 @@ class Tmainform : public QMainWindow {
   bool HandleShortcut(QKeyEvent* event);
   // km_main_file.cpp
   bool WriteDocument(const platform::NativePath& name);
+  // km_main_recovery.cpp: a modified text written to a new recovery file before it is
+  // discarded unsaved. True when it is kept (or there is nothing to keep); false when it could
+  // not be written and the person chose to keep the window open with the text.
+  bool KeepRecoveryCopy();
   // Whether to write over the file although another program changed it since it was loaded or
   // saved (true when it did not change).
   bool AskOverwriteChanged(const platform::NativePath& name);
@@ -273,6 +277,8 @@ class Tmainform : public QMainWindow {
   bool FFirstShow = false;
   // The document's file (km_main_file.cpp).
   platform::Document document_;
+  // km_main_recovery.cpp: the text as it is now is in a recovery file.
+  bool recoveryKept_ = false;
   // km_main_view.cpp: the width is adjusted on opening; the text that an open is placing.
   bool FAutoWidth = false;
   const QString* openingText_ = nullptr;

@@ -144,14 +144,15 @@ void Tmainform::SaveSettings() {
     const QList<platform::NativePath> recent = RecentPaths();
     for (int n = 1; n <= recent.size(); ++n)
       ini.WriteString(kSection, "LastFile" + std::to_string(n), NameBytes(recent[n - 1]));
+    ini.Save();  // every key in one replacement of the file
   } catch (const std::exception&) {
     Dlg().ShowMessage(this, QStringLiteral("Error writing to INI file") + u'\r' + FIniName);
   }
 }
 
 void Tmainform::LoadSettings() {
-  const platform::IniFile ini(Bytes(FIniName));
-  if (!ini.Exists()) return;
+  platform::IniFile ini(Bytes(FIniName));
+  if (!ini.Load()) return;  // the file read once; the keys come from what was read
   if (ini.ReadBool(kSection, "ViewFullScreen", isMaximized())) {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
   } else {
