@@ -10,7 +10,9 @@
 // hold blocks, the part past the old end first, then the old bytes overwritten from the start,
 // then cut to the new length; it is never truncated first. A write past the file-size limit
 // fails (EFBIG) and does not end the process.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -45,6 +47,32 @@ Stamp StampOf(const std::string& path);
 // Writes `bytes` as the whole content of `path`, following a symbolic link to its file. Throws
 // WriteError, with the old file whole, when any step fails.
 void Write(const std::string& path, std::string_view bytes);
+
+// A file written as a stream of pieces, for output whose length is not known beforehand. The
+// bytes go to a temporary file beside `path`, which takes the file's name in Commit() once every
+// byte is on the device; a stream given up before that (destroyed, or failed) leaves the old file
+// as it was and nothing beside it. A path that names no regular file (a device such as
+// /dev/full, a pipe, a dangling link) is written directly, never renamed over. Every call throws
+// WriteError, with the path as given, on the first failure; writes are gathered in pieces of
+// kPiece bytes, so a failure may be reported by a later call than the one that caused it.
+class Stream {
+ public:
+  static constexpr std::size_t kPiece = std::size_t{64} << 10;
+
+  explicit Stream(const std::string& path);
+  ~Stream();
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+
+  void Write(std::string_view bytes);
+  void Commit();
+
+ private:
+  struct State;
+  void Flush();
+  [[noreturn]] void Fail(int error);
+  std::unique_ptr<State> state_;
+};
 
 #ifndef _WIN32
 // The calls that put the new bytes and the new name on the device, made through this table so
