@@ -10,6 +10,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -160,6 +161,31 @@ TEST(MemoView, AWrappedTextScrollsByRows) {
   EXPECT_TRUE(area.contains(s.memo.OffsetRect(int(text.size()) - 3).center()))
       << "the last line shows at the end of the range";
   EXPECT_GT(s.memo.ScrollMaximum(), 3 * 3000 - fit - 20) << "the rows counted as laid out";
+}
+
+// A drag below the text area scrolls on and selects as it goes; the selection goes to the X11
+// primary selection where there is one.
+TEST(MemoView, DraggingPastTheEdgeScrollsAndSelects) {
+  Shown s(300, 100);
+  QByteArray text;
+  for (int i = 0; i < 200; ++i) text += "line " + QByteArray::number(i) + "\r\n";
+  s.memo.SetText(text);
+  QWidget* area = s.Area()->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"));
+  ASSERT_NE(area, nullptr);
+  const auto send = [area](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(at), area->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(area, &e);
+  };
+  const QPoint start = s.memo.OffsetRect(0).center();
+  send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+  send(QEvent::MouseMove, QPoint(start.x() + 20, area->height() + 40), Qt::LeftButton);
+  const int rows = area->height() / QFontMetrics(s.memo.DrawFont()).lineSpacing();
+  QTest::qWait(600);  // the automatic scroll steps on meanwhile
+  send(QEvent::MouseButtonRelease, QPoint(start.x() + 20, area->height() + 40), Qt::NoButton);
+  EXPECT_EQ(s.memo.SelStart(), 0);
+  EXPECT_GT(s.memo.LineOfOffset(s.memo.SelLength()), rows + 3) << "scrolled on past the screen";
+  EXPECT_TRUE(QRect(QPoint(0, 0), area->size()).contains(s.memo.CaretRect().center()));
 }
 
 // Text dropped on the text area goes where it was dropped, filtered like a paste.
