@@ -163,8 +163,7 @@ TEST(MemoView, AWrappedTextScrollsByRows) {
   EXPECT_GT(s.memo.ScrollMaximum(), 3 * 3000 - fit - 20) << "the rows counted as laid out";
 }
 
-// A drag below the text area scrolls on and selects as it goes; the selection goes to the X11
-// primary selection where there is one.
+// A drag below the text area scrolls on and selects as it goes.
 TEST(MemoView, DraggingPastTheEdgeScrollsAndSelects) {
   Shown s(300, 100);
   QByteArray text;
