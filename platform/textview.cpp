@@ -121,18 +121,21 @@ void TextView::ReplaceSelection(std::string_view held, PieceTable::Edit edit) {
   }
   EnsureCaretVisible();
   ResetBlink();
+  Notify();
 }
 
 void TextView::Undo() {
   table_.EndGroup();
   const QScopedValueRollback<bool> placing(placing_, true);
   if (table_.Undo()) EnsureCaretVisible();
+  Notify();
 }
 
 void TextView::Redo() {
   table_.EndGroup();
   const QScopedValueRollback<bool> placing(placing_, true);
   if (table_.Redo()) EnsureCaretVisible();
+  Notify();
 }
 
 // ---------------------------------------------------------------------------------------------
