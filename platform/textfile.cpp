@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/document.h"
 #include "platform/errors.h"
 
 #ifndef _WIN32
@@ -112,7 +113,7 @@ QByteArray ReadFile(const QString& path, qsizetype limit) {
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
   try {
-    filewriter::Write(QFile::encodeName(path).toStdString(),
+    filewriter::Write(NativePath::FromQString(path).Bytes(),
                       std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
   } catch (const filewriter::WriteError& e) {
     throw FileWriteError(qt_error_string(e.error()).toStdString());  // in the user's language
@@ -120,7 +121,7 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
 }
 
 FileStamp StampOf(const QString& path) {
-  return filewriter::StampOf(QFile::encodeName(path).toStdString());
+  return filewriter::StampOf(NativePath::FromQString(path).Bytes());
 }
 
 }  // namespace platform
