@@ -241,16 +241,8 @@ void Tmainform::PlaceOpenedText(const QByteArray& text, bool lfBreaksOnly) {
 void Tmainform::WidenFor(int widest, int client) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int screenWidth = screen ? screen->geometry().width() : width();
-  const QRect frame = frameGeometry();
-  const int chrome = frame.width() - width();  // the frame around the client area
-  const int wanted = widest - client + frame.width() + 10;
-  bool switchWrap = false;
-  int outer = wanted;
-  if (wanted >= screenWidth) {
-    outer = screenWidth;
-    switchWrap = !Memo1->WordWrap();
-  }
-  resize(outer - chrome, height());
-  if (frame.x() + outer > screenWidth) move(screenWidth - outer, frame.y());
+  const int wanted = widest - client + frameGeometry().width() + 10;
+  const bool switchWrap = wanted >= screenWidth && !Memo1->WordWrap();
+  WidenWindow(width() - client + widest + 10);
   if (switchWrap) mnu_WrapClick();
 }

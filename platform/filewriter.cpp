@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -329,10 +330,18 @@ Stamp StampOf(const std::string& path) {
   return stamp;
 }
 
-void Write(const std::string& path, std::string_view bytes) {
-  // A write past the file-size limit then fails with EFBIG instead of ending the process.
+namespace {
+
+// A write past the file-size limit then fails with EFBIG instead of ending the process.
+void IgnoreFileSizeSignal() {
   static const bool signalIgnored = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
   (void)signalIgnored;
+}
+
+}  // namespace
+
+void Write(const std::string& path, std::string_view bytes) {
+  IgnoreFileSizeSignal();
   std::string target = path;
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
@@ -364,6 +373,109 @@ void Write(const std::string& path, std::string_view bytes) {
   if (const int e = WriteInPlace(target, bytes)) Fail(path, e);
 }
 
+Stream::Stream(const std::string& path) : state_(std::make_unique<State>()) {
+  IgnoreFileSizeSignal();
+  State& s = *state_;
+  s.path = path;
+  s.target = path;
+  s.pending.reserve(kPiece);
+  struct stat st {};
+  int directFlags = -1;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+    if (S_ISREG(st.st_mode)) {
+      // A symbolic link keeps pointing where it did: the file it names is the one replaced.
+      const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                             &std::free);
+      if (!real) Fail(errno);
+      s.target = real.get();
+      s.hasOld = true;
+      s.old = st;
+    } else {
+      // A pipe without a reader is refused at once instead of waiting for one.
+      directFlags = O_NONBLOCK;
+    }
+  } else if (errno != ENOENT) {
+    Fail(errno);
+  } else if (struct stat link{}; ::lstat(path.c_str(), &link) == 0) {
+    directFlags = O_CREAT | O_TRUNC;  // a dangling link: its file is created where it points
+  }
+  if (directFlags >= 0) {
+    s.direct = true;
+    s.file = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | directFlags, 0666);
+    if (s.file < 0) Fail(errno);
+    ::fcntl(s.file, F_SETFL, ::fcntl(s.file, F_GETFL) & ~O_NONBLOCK);
+    return;
+  }
+  s.folder = ::open(FolderOf(s.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (s.folder < 0) Fail(errno);
+  // The old file's mode comes after the bytes; until then nobody else may read them.
+  const int created = CreateTemporary(s.folder, s.hasOld ? 0600 : 0666, s.name);
+  if (created < 0) Fail(-created);
+  s.file = created;
+}
+
+Stream::~Stream() {
+  State& s = *state_;
+  if (s.file >= 0) ::close(s.file);
+  if (!s.done && !s.name.empty()) ::unlinkat(s.folder, s.name.c_str(), 0);
+  if (s.folder >= 0) ::close(s.folder);
+}
+
+void Stream::Flush() {
+  State& s = *state_;
+  const char* data = s.pending.data();
+  size_t size = s.pending.size();
+  while (size > 0) {
+    const ssize_t n = ::write(s.file, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) Fail(n < 0 ? errno : ENOSPC);
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  s.pending.clear();
+}
+
+void Stream::Commit() {
+  State& s = *state_;
+  if (s.error) Fail(s.error);
+  Flush();
+  if (s.direct) {
+    // A device or a pipe may have nothing to flush.
+    const int e = Sync(s.file);
+    if (e && e != EINVAL && e != EROFS && e != ENOTSUP) Fail(e);
+  } else {
+    // The old file's owner, mode and attributes, as far as they can be kept.
+    if (s.hasOld) KeepMetadata(s.target, s.old, s.file);
+    if (const int e = Sync(s.file)) Fail(e);
+    if (s.name.empty()) {
+      if (const int e = NameTemporary(s.folder, s.file, s.name)) Fail(e);
+    }
+  }
+  const int fd = s.file;
+  s.file = -1;
+  if (::close(fd) != 0) Fail(errno);
+  if (!s.direct) {
+    if (Calls().renameat(s.folder, s.name.c_str(), s.folder, NameOf(s.target).c_str()) != 0)
+      Fail(errno);
+    Sync(s.folder);  // the new name on the device; the bytes already are
+  }
+  s.done = true;
+}
+
 #endif
+
+void Stream::Write(std::string_view bytes) {
+  State& s = *state_;
+  if (s.error) Fail(s.error);
+  if (s.pending.size() + bytes.size() > kPiece) Flush();
+  s.pending.append(bytes);
+  if (s.pending.size() >= kPiece) Flush();
+}
+
+void Stream::Fail(int error) {
+  state_->error = error;
+  throw WriteError(state_->path, error);
+}
 
 }  // namespace filewriter

@@ -16,7 +16,9 @@
 // file's place through ReplaceFileW, which keeps its attributes, ACL and creation time. A
 // read-only file is refused. A file with hard links, or one that a reader holds open while
 // sharing it for writing, is written in place by the same rule.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -52,6 +54,32 @@ Stamp StampOf(const std::string& path);
 // WriteError, with the old file whole, when any step fails (on Windows also for a name that is
 // not UTF-8).
 void Write(const std::string& path, std::string_view bytes);
+
+// A file written as a stream of pieces, for output whose length is not known beforehand. The
+// bytes go to a temporary file beside `path`, which takes the file's name in Commit() once every
+// byte is on the device; a stream given up before that (destroyed, or failed) leaves the old file
+// as it was and nothing beside it. A path that names no regular file (a device such as
+// /dev/full, a pipe, a dangling link) is written directly, never renamed over. Every call throws
+// WriteError, with the path as given, on the first failure; writes are gathered in pieces of
+// kPiece bytes, so a failure may be reported by a later call than the one that caused it.
+class Stream {
+ public:
+  static constexpr std::size_t kPiece = std::size_t{64} << 10;
+
+  explicit Stream(const std::string& path);
+  ~Stream();
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+
+  void Write(std::string_view bytes);
+  void Commit();
+
+ private:
+  struct State;
+  void Flush();
+  [[noreturn]] void Fail(int error);
+  std::unique_ptr<State> state_;
+};
 
 #ifdef _WIN32
 // The whole path of a UTF-8 name, wide, in the \\?\ form that the wide calls take at any length

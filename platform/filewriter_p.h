@@ -1,10 +1,48 @@
 #pragma once
-// What the file writer's Linux and Windows halves share: the temporary file's name and the rule
-// of writing a file in place.
+// What the file writer's Linux and Windows halves share: a stream's state, the temporary file's
+// name and the rule of writing a file in place.
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "platform/filewriter.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#endif
+
+namespace filewriter {
+
+struct Stream::State {
+  std::string path;     // as given, for messages
+  std::string pending;  // written a piece at a time
+  int error = 0;
+  bool done = false;
+#ifdef _WIN32
+  std::wstring target;  // the file whose name the temporary file takes
+  std::wstring temp;    // the temporary file; empty while writing directly
+  HANDLE file = INVALID_HANDLE_VALUE;
+  bool hasOld = false;
+  DWORD oldAttributes = 0;
+  FILETIME oldCreation{};
+#else
+  std::string target;  // the file whose name the temporary file takes
+  int folder = -1;
+  int file = -1;
+  std::string name;  // the temporary file's name; empty while it has none
+  bool direct = false;
+  bool hasOld = false;
+  struct stat old {};
+#endif
+};
+
+}  // namespace filewriter
 
 namespace filewriter::detail {
 

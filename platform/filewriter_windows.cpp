@@ -1,17 +1,12 @@
 // The file writer on Windows. A name is UTF-8 inside the program; it is made wide here, once, in
 // the \\?\ form that the wide calls take at any length, so that neither the ANSI code page nor
 // MAX_PATH limits it.
-#include "platform/filewriter.h"
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "platform/filewriter.h"
 #include "platform/filewriter_p.h"
 
 namespace filewriter {
@@ -121,7 +116,9 @@ int ToWidePath(const std::string& utf8, std::wstring& out) {
   return 0;
 }
 
-std::wstring AsciiWide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+std::wstring AsciiWide(const std::string& ascii) {
+  return std::wstring(ascii.begin(), ascii.end());
+}
 
 std::int64_t UnixNs(std::int64_t fileTime) {
   constexpr std::int64_t kUnixEpoch = 116444736000000000;  // 1970 in 100 ns since 1601
@@ -135,6 +132,7 @@ std::int64_t Ticks(const FILETIME& t) {
 // An existing file, its symbolic links followed, seen through a handle that neither reads nor
 // writes it, so that no other program's sharing refuses it.
 struct Existing {
+  bool device = false;  // a device or a pipe, not a file on a disk: nothing else is known
   BY_HANDLE_FILE_INFORMATION info{};
   std::int64_t changeTime = 0;
   std::wstring finalPath;  // its own name, in the \\?\ form; empty where none is given
@@ -146,6 +144,10 @@ int Examine(const std::wstring& path, Existing& out) {
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!h.Valid()) return LastError();
+  if (::GetFileType(h.get()) != FILE_TYPE_DISK) {
+    out.device = true;
+    return 0;
+  }
   if (!::GetFileInformationByHandle(h.get(), &out.info)) return LastError();
   FILE_BASIC_INFO basic{};
   if (::GetFileInformationByHandleEx(h.get(), FileBasicInfo, &basic, sizeof basic))
@@ -224,66 +226,82 @@ std::wstring FreeName(const std::wstring& folder) {
   return {};
 }
 
-// The new bytes in a new temporary file of the folder (made with CREATE_NEW, another name tried
-// while one is taken), flushed, then put in the file's place: a new file by a rename, an old one
-// by ReplaceFileW, which gives the replacement the old file's attributes, ACL and creation time.
-// The attributes and the creation time are set on the replacement first as well, for a system
-// whose ReplaceFileW does not carry them. 0 when done; kRefused when the folder takes no new
-// file or the replace is refused (a reader holds the file, the ACL cannot be kept), with the old
-// file whole; else the error.
-int Replace(const std::wstring& target, const Existing* old, std::string_view bytes) {
-  const std::wstring folder = target.substr(0, target.rfind(L'\\'));
-  std::wstring temp;
-  HANDLE created = INVALID_HANDLE_VALUE;
-  DWORD error = ERROR_FILE_EXISTS;
-  for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE &&
-                        (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
-       ++attempt) {
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
+
+// A new file of its own name in the folder, made with CREATE_NEW, another name tried while one is
+// taken; INVALID_HANDLE_VALUE with `error` the Windows error when none can be made.
+HANDLE CreateTemporary(const std::wstring& folder, std::wstring& temp, DWORD& error) {
+  error = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < 100; ++attempt) {
     temp = folder + L"\\" + AsciiWide(detail::TemporaryName("~kulmo-", ".tmp"));
-    created = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE) error = ::GetLastError();
+    const HANDLE created = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created != INVALID_HANDLE_VALUE) return created;
+    error = ::GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
   }
-  if (created == INVALID_HANDLE_VALUE)
-    return old && error == ERROR_ACCESS_DENIED ? kRefused : ErrnoOf(error);
-  Handle file(created);
+  temp.clear();
+  return INVALID_HANDLE_VALUE;
+}
+
+// The old file's attributes and creation time given to its replacement before ReplaceFileW,
+// which carries them itself on Windows but not on every system that runs Windows programs.
+void TakeOldAttributes(HANDLE file, DWORD attributes, const FILETIME& created) {
+  FILE_BASIC_INFO basic{};  // zero: left as it is
+  basic.CreationTime.QuadPart = Ticks(created);
+  basic.FileAttributes = attributes & kKeptAttributes;
+  ::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+}
+
+// The flushed and closed temporary file in the target's place: a new file by a rename, an old
+// one (hasOld) by ReplaceFileW, which gives the replacement the old file's attributes, ACL and
+// creation time. 0 when done; kRefused, with `why` the error, when the rename finds a file made
+// meanwhile (or a symbolic link to none) or the replace is refused (a reader holds the file
+// without sharing its deletion, the ACL cannot be kept), the old file whole; else the error. The
+// temporary file is the caller's to remove when this fails.
+int PutInPlace(const std::wstring& temp, const std::wstring& target, bool hasOld, int& why) {
+  if (!hasOld) {
+    if (::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
+    const DWORD error = ::GetLastError();
+    why = ErrnoOf(error);
+    return error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? kRefused : why;
+  }
+  // With a backup name ReplaceFileW never leaves the old file nameless: it is the backup when
+  // the replacement could not take its place.
+  const std::wstring backup = FreeName(FolderOf(target));
+  if (backup.empty()) return EEXIST;
+  if (::ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+    ::DeleteFileW(backup.c_str());
+    return 0;
+  }
+  why = ErrnoOf(::GetLastError());
+  if (::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
+      ::GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES &&
+      !::MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+    return why;  // the old text stays whole, under the backup name
+  return kRefused;
+}
+
+// The new bytes in a new temporary file of the folder, flushed, then put in the file's place.
+// 0 when done; kRefused when the folder takes no new file or the file cannot be replaced, with
+// the old file whole; else the error.
+int Replace(const std::wstring& target, const Existing* old, std::string_view bytes) {
+  std::wstring temp;
+  DWORD error = 0;
+  Handle file(CreateTemporary(FolderOf(target), temp, error));
+  if (!file.Valid()) return old && error == ERROR_ACCESS_DENIED ? kRefused : ErrnoOf(error);
   auto fail = [&](int e) {
     if (file.Valid()) file.Close();
     ::DeleteFileW(temp.c_str());
     return e;
   };
   if (const int e = WriteAt(file.get(), 0, bytes)) return fail(e);
-  if (old) {
-    FILE_BASIC_INFO basic{};  // zero: left as it is
-    basic.CreationTime.QuadPart = Ticks(old->info.ftCreationTime);
-    basic.FileAttributes = old->info.dwFileAttributes & kKeptAttributes;
-    ::SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
-  }
+  if (old) TakeOldAttributes(file.get(), old->info.dwFileAttributes, old->info.ftCreationTime);
   if (!::FlushFileBuffers(file.get())) return fail(LastError());
   if (const int e = file.Close()) return fail(e);
-
-  if (!old) {
-    if (::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return 0;
-    // A file made meanwhile, or a symbolic link to none: written in place.
-    const DWORD moveError = ::GetLastError();
-    return fail(moveError == ERROR_ALREADY_EXISTS || moveError == ERROR_FILE_EXISTS
-                    ? kRefused
-                    : ErrnoOf(moveError));
-  }
-  // With a backup name ReplaceFileW never leaves the old file nameless: it is the backup when
-  // the replacement could not take its place.
-  const std::wstring backup = FreeName(folder);
-  if (backup.empty()) return fail(EEXIST);
-  if (::ReplaceFileW(target.c_str(), temp.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
-    ::DeleteFileW(backup.c_str());
-    return 0;
-  }
-  const DWORD replaceError = ::GetLastError();
-  if (::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
-      ::GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES &&
-      !::MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-    return fail(ErrnoOf(replaceError));  // the old text stays whole, under the backup name
-  return fail(kRefused);
+  int why = 0;
+  if (const int e = PutInPlace(temp, target, old != nullptr, why)) return fail(e);
+  return 0;
 }
 
 }  // namespace
@@ -320,6 +338,7 @@ void Write(const std::string& path, std::string_view bytes) {
     return;
   }
   if (examined) Fail(path, examined);
+  if (old.device) Fail(path, EINVAL);
   if (old.info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) Fail(path, EISDIR);
   // Windows refuses to change a read-only file, and so does the writer: the file stays as it is.
   if (old.info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) Fail(path, EACCES);
@@ -332,6 +351,72 @@ void Write(const std::string& path, std::string_view bytes) {
     if (e != kRefused) Fail(path, e);
   }
   if (const int e = WriteInPlace(target, bytes, OPEN_EXISTING)) Fail(path, e);
+}
+
+Stream::Stream(const std::string& path) : state_(std::make_unique<State>()) {
+  State& s = *state_;
+  s.path = path;
+  s.pending.reserve(kPiece);
+  if (const int e = ToWidePath(path, s.target)) Fail(e);
+  Existing old;
+  const int examined = Examine(s.target, old);
+  if (examined != 0 && examined != ENOENT) Fail(examined);
+  if (examined == 0 && old.device) {
+    // A device or a pipe is written directly, never renamed over.
+    s.file = ::CreateFileW(s.target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (s.file == INVALID_HANDLE_VALUE) Fail(LastError());
+    return;
+  }
+  if (examined == 0) {
+    if (old.info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) Fail(EISDIR);
+    if (old.info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) Fail(EACCES);
+    // A symbolic link keeps pointing where it did: the file it names is the one replaced.
+    if (!old.finalPath.empty()) s.target = old.finalPath;
+    s.hasOld = true;
+    s.oldAttributes = old.info.dwFileAttributes;
+    s.oldCreation = old.info.ftCreationTime;
+  }
+  DWORD error = 0;
+  s.file = CreateTemporary(FolderOf(s.target), s.temp, error);
+  if (s.file == INVALID_HANDLE_VALUE) Fail(ErrnoOf(error));
+}
+
+Stream::~Stream() {
+  State& s = *state_;
+  if (s.file != INVALID_HANDLE_VALUE) ::CloseHandle(s.file);
+  if (!s.done && !s.temp.empty()) ::DeleteFileW(s.temp.c_str());
+}
+
+void Stream::Flush() {
+  State& s = *state_;
+  std::string_view bytes = s.pending;
+  while (!bytes.empty()) {
+    DWORD n = 0;
+    const DWORD size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    if (!::WriteFile(s.file, bytes.data(), size, &n, nullptr)) Fail(LastError());
+    if (n == 0) Fail(ENOSPC);
+    bytes.remove_prefix(n);
+  }
+  s.pending.clear();
+}
+
+void Stream::Commit() {
+  State& s = *state_;
+  if (s.error) Fail(s.error);
+  Flush();
+  const bool direct = s.temp.empty();
+  if (!direct && s.hasOld) TakeOldAttributes(s.file, s.oldAttributes, s.oldCreation);
+  // A device or a pipe may have nothing to flush.
+  if (!::FlushFileBuffers(s.file) && !direct) Fail(LastError());
+  const HANDLE file = s.file;
+  s.file = INVALID_HANDLE_VALUE;
+  if (!::CloseHandle(file)) Fail(LastError());
+  if (!direct) {
+    int why = 0;
+    if (const int e = PutInPlace(s.temp, s.target, s.hasOld, why)) Fail(e == kRefused ? why : e);
+  }
+  s.done = true;
 }
 
 }  // namespace filewriter

@@ -78,9 +78,8 @@ class HeldOpen {
 // The other side of HeldOpen: --hold SHARE READY QUIT PATH.
 int Hold(int argc, wchar_t** argv) {
   if (argc != 6) return 2;
-  const HANDLE file =
-      ::CreateFileW(argv[5], GENERIC_READ, DWORD(std::stoul(argv[2])), nullptr, OPEN_EXISTING, 0,
-                    nullptr);
+  const HANDLE file = ::CreateFileW(argv[5], GENERIC_READ, DWORD(std::stoul(argv[2])), nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 3;
   const HANDLE ready = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[3]);
   const HANDLE quit = ::OpenEventW(SYNCHRONIZE, FALSE, argv[4]);
@@ -177,8 +176,7 @@ TEST(WindowsWriter, ManySavesInOneFolderKeepTheirOwnText) {
     writers.emplace_back([&folder, &failed, w] {
       const std::string path = folder.Utf8Path(L"doc" + std::to_wstring(w) + L".txt");
       for (int s = 0; s < kSaves; ++s) {
-        if (TryWrite(path, std::string(1000 + s, char('a' + w))).kind != Outcome::kWrote)
-          ++failed;
+        if (TryWrite(path, std::string(1000 + s, char('a' + w))).kind != Outcome::kWrote) ++failed;
       }
     });
   }
@@ -202,8 +200,8 @@ TEST(WindowsWriter, AHiddenFileStaysHiddenWithItsCreationTime) {
   FILETIME created{};
   created.dwHighDateTime = 30000000;  // in 2011
   {
-    const HANDLE h = ::CreateFileW(doc.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
-                                   0, nullptr);
+    const HANDLE h =
+        ::CreateFileW(doc.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(::SetFileTime(h, &created, nullptr, nullptr));
     ::CloseHandle(h);
@@ -315,8 +313,8 @@ TEST(WindowsWriter, AFileRenamedOverTheDocumentChangesItsStamp) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   ASSERT_TRUE(::GetFileAttributesExW(doc.c_str(), GetFileExInfoStandard, &data));
   {
-    const HANDLE h = ::CreateFileW(copy.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
+    const HANDLE h =
+        ::CreateFileW(copy.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     ASSERT_TRUE(::SetFileTime(h, nullptr, nullptr, &data.ftLastWriteTime));
     ::CloseHandle(h);
@@ -329,6 +327,47 @@ TEST(WindowsWriter, AFileRenamedOverTheDocumentChangesItsStamp) {
   EXPECT_EQ(after.size, before.size);
   EXPECT_EQ(after.mtimeNs, before.mtimeNs);
   EXPECT_NE(after, before);
+}
+
+// The error number a stream on `path` throws as it opens, 0 when it opens.
+int StreamOpenError(const std::string& path) {
+  try {
+    filewriter::Stream stream(path);
+    return 0;
+  } catch (const filewriter::WriteError& e) {
+    return e.error();
+  }
+}
+
+// The writer's stream, as a PDF is printed: the file takes the new bytes only when the stream is
+// committed, under a temporary name of the stream's own; what it may not write is refused at
+// once.
+TEST(WindowsWriter, AStreamTakesTheFilesPlaceOnlyWhenCommitted) {
+  Folder folder;
+  const std::wstring pdf = folder / (kShalom + L".pdf"), mine = folder / L"~kulmo-stream.tmp";
+  ASSERT_TRUE(Put(pdf, "old"));
+  ASSERT_TRUE(Put(mine, "the user's own"));
+  const std::string path = folder.Utf8Path(kShalom + L".pdf");
+  {
+    filewriter::Stream stream(path);
+    stream.Write(std::string(3 * filewriter::Stream::kPiece, 'n'));  // past a piece: on disk
+  }
+  EXPECT_EQ(Get(pdf), "old") << "given up: the old file stays";
+  {
+    filewriter::Stream stream(path);
+    stream.Write("new ");
+    stream.Write("bytes");
+    stream.Commit();
+  }
+  EXPECT_EQ(Get(pdf), "new bytes");
+  EXPECT_EQ(Get(mine), "the user's own");
+  EXPECT_EQ(folder.Entries(), (std::vector<std::wstring>{L"~kulmo-stream.tmp", kShalom + L".pdf"}));
+
+  ASSERT_TRUE(::SetFileAttributesW(pdf.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(StreamOpenError(path), EACCES);
+  EXPECT_EQ(Get(pdf), "new bytes");
+  EXPECT_EQ(StreamOpenError(Utf8(folder.Path())), EISDIR);
+  EXPECT_EQ(StreamOpenError(folder.Utf8Path(L"none\\out.pdf")), ENOENT);
 }
 
 // ---------------------------------------------------------------------------------------------

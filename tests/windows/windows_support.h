@@ -58,8 +58,8 @@ inline bool Put(const std::wstring& path, const std::string& bytes) {
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   DWORD n = 0;
-  const bool ok = ::WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, nullptr) &&
-                  n == bytes.size();
+  const bool ok =
+      ::WriteFile(h, bytes.data(), DWORD(bytes.size()), &n, nullptr) && n == bytes.size();
   ::CloseHandle(h);
   return ok;
 }
