@@ -428,6 +428,7 @@ void TextView::paintEvent(QPaintEvent* event) {
       row = {row.line + 1, 0, 0};
     }
   }
+  if (dropAt_ >= 0) painter.fillRect(CaretRectAt(dropAt_), pal.text());
   // Lines laid out for the first time may have widened the text: the range follows.
   if (BoxWidth() != boxBefore)
     QMetaObject::invokeMethod(

@@ -105,7 +105,6 @@ class TextView : public QAbstractScrollArea {
 
  protected:
   bool event(QEvent* event) override;
-  bool viewportEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
@@ -270,7 +269,7 @@ class TextView : public QAbstractScrollArea {
   bool selecting_ = false;
   bool mayDrag_ = false;
   QPoint pressAt_;
-  Offset dropAt_ = -1;
+  Offset dropAt_ = -1;  // where a drag in progress would drop, drawn as a caret
 
   const QEvent* passedOn_ = nullptr;
   Side ctrlDown_ = Side::None;

@@ -147,10 +147,14 @@ void TextView::dragMoveEvent(QDragMoveEvent* event) {
   viewport()->update();
 }
 
-void TextView::dragLeaveEvent(QDragLeaveEvent*) { dropAt_ = -1; }
+void TextView::dragLeaveEvent(QDragLeaveEvent*) {
+  dropAt_ = -1;
+  viewport()->update();
+}
 
 void TextView::dropEvent(QDropEvent* event) {
   dropAt_ = -1;
+  viewport()->update();
   QString fileName;
   if (HandledAsFiles(event, &fileName)) {
     if (!event->isAccepted()) return;

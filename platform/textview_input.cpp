@@ -412,11 +412,6 @@ void TextView::mouseDoubleClickEvent(QMouseEvent* event) {
   UpdatePrimary();
 }
 
-bool TextView::viewportEvent(QEvent* event) {
-  // Drops reach the viewport first; the view takes them.
-  return QAbstractScrollArea::viewportEvent(event);
-}
-
 // ---------------------------------------------------------------------------------------------
 // Input methods
 
