@@ -1,8 +1,9 @@
 #pragma once
 // The text area inside a Memo: the text as held in a piece table, drawn a visible line at a time
 // with QTextLayout. Lines longer than kChunk characters are laid out in chunks side by side (one
-// above the other while wrapped). Offsets are byte offsets into the held text, never between
-// the CR and the LF of a break. Private to platform/: nothing outside it sees this widget.
+// above the other while wrapped); while wrapped, the vertical scroll bar counts rows
+// (textview_rows.cpp). Offsets are byte offsets into the held text, never between the CR and
+// the LF of a break. Private to platform/: nothing outside it sees this widget.
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -55,8 +56,7 @@ class TextView : public QAbstractScrollArea {
   // The selection replaced by held bytes, the caret after them.
   void ReplaceSelection(std::string_view held, PieceTable::Edit edit);
   // Text from outside (typed, pasted, dropped, an input method's) in place of the selection:
-  // filtered to the code page and cut to the room left; false when nothing fitted but some was
-  // given.
+  // filtered to the code page and cut to the room left, with a beep when cut.
   void InsertIncoming(const QString& text, PieceTable::Edit edit);
   void Undo();
   void Redo();
