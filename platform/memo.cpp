@@ -1,5 +1,6 @@
 // Memo over its view: the text in the view's piece table, drawn by TextView.
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include <QApplication>
@@ -71,16 +72,23 @@ qsizetype Memo::Room() const { return capacity_ - (TextLength() - SelLength()); 
 // ---------------------------------------------------------------------------------------------
 // The text
 
-QByteArray Memo::Text() const {
-  const std::string_view text = view_->Table().Text();
-  return QByteArray(text.data(), qsizetype(text.size()));
-}
+QByteArray Memo::Text() const { return TextImage(); }
 
 const QByteArray& Memo::TextImage() const {
   const PieceTable& table = view_->Table();
   if (imageRevision_ != table.Revision()) {
-    const std::string_view text = table.Text();
-    image_ = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
+    // Unedited, the text is the bytes loaded; else the pieces copied into one array, shared
+    // with the callers until the next change drops it.
+    if (table.Revision() == view_->loadedRevision_) {
+      image_ = view_->loaded_;
+    } else {
+      image_ = QByteArray(qsizetype(table.Size()), Qt::Uninitialized);
+      char* out = image_.data();
+      table.Read(0, table.Size(), [&out](std::string_view s) {
+        std::memcpy(out, s.data(), s.size());
+        out += s.size();
+      });
+    }
     imageRevision_ = table.Revision();
   }
   return image_;

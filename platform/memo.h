@@ -63,7 +63,7 @@ class Memo : public QWidget {
   explicit Memo(QWidget* parent = nullptr);
   ~Memo() override;
 
-  // Whole text with CR LF line breaks, a copy of its own.
+  // Whole text with CR LF line breaks: TextImage(), shared, not copied.
   QByteArray Text() const;
   // Replaces the whole text; lone CR and lone LF become line breaks (with `lfBreaksOnly`, LF alone
   // breaks a line and a CR is a character). Leaves nothing to undo.
@@ -71,8 +71,7 @@ class Memo : public QWidget {
   void Clear();
   // Length of Text() without building it.
   qsizetype TextLength() const;
-  // Text() without a copy: the text in one piece, built on the first call after a change and
-  // valid until the next change.
+  // The text in one piece, built on the first call after a change and kept until the next one.
   const QByteArray& TextImage() const;
   // The text as the editor shows it, read from the display and not from the bytes: each byte as
   // the code page's character, a line break as '\n', a CR held as a character as
@@ -214,7 +213,8 @@ class Memo : public QWidget {
 
   friend class TextView;
   TextView* view_ = nullptr;
-  // TextImage(): the text in one piece, as of the table's revision imageRevision_.
+  // TextImage(): the text in one piece, as of the table's revision imageRevision_; dropped at
+  // the next change.
   mutable QByteArray image_;
   mutable quint64 imageRevision_ = ~quint64{0};
 };

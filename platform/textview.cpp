@@ -52,6 +52,8 @@ TextView::~TextView() { table_.SetChangeHandler({}); }
 void TextView::Load(const QByteArray& held) {
   auto owner = std::make_shared<QByteArray>(held);
   table_.Load(owner, std::string_view(owner->constData(), std::size_t(owner->size())));
+  loaded_ = held;
+  loadedRevision_ = table_.Revision();
   caret_ = anchor_ = 0;
   goalX_ = -1;
   topLine_ = 0;
@@ -99,6 +101,7 @@ void TextView::TextChanged(Offset at, Offset removed, Offset added) {
   topLine_ = std::min(topLine_, LineCount() - 1);
   UpdateScrollBars();
   viewport()->update();
+  memo_.image_ = QByteArray();  // its memory goes at once
   NotifyChange(at, added);
   emit memo_.Changed();
 }

@@ -239,6 +239,9 @@ class TextView : public QAbstractScrollArea {
 
   Memo& memo_;
   PieceTable table_;
+  // The bytes last loaded, and the table's revision just after: the text while it is unedited.
+  QByteArray loaded_;
+  std::uint64_t loadedRevision_ = 0;
   Offset caret_ = 0, anchor_ = 0;
   qreal goalX_ = -1;  // Up and Down keep this x, where set
   Offset topLine_ = 0;
