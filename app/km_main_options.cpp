@@ -47,6 +47,10 @@ platform::NativePath NameOf(const std::string& s) {
 #endif
 }
 
+// The settings file's own name as IniFile takes it: the platform's native path (UTF-8 on
+// Windows, whatever the ANSI code page).
+std::string IniPath(const QString& name) { return platform::NativePath::FromQString(name).Bytes(); }
+
 // The Windows system colours by index, as this desktop's palette gives them.
 QColor SystemColour(int index) {
   using R = QPalette::ColorRole;
@@ -100,7 +104,7 @@ QString Tmainform::IniNameForExecutable() {
   const QString beside =
       exe.absolutePath() + u'/' + exe.completeBaseName() + QStringLiteral(".INI");
 #ifdef _WIN32
-  return beside;
+  return QDir::toNativeSeparators(beside);  // as the messages show it
 #else
   const std::string chosen = platform::ChooseIniPath(
       Bytes(beside), QFileInfo::exists(beside),
@@ -112,7 +116,7 @@ QString Tmainform::IniNameForExecutable() {
 void Tmainform::SaveSettings() {
   try {
     QDir().mkpath(QFileInfo(FIniName).absolutePath());
-    platform::IniFile ini(Bytes(FIniName));
+    platform::IniFile ini(IniPath(FIniName));
     if (isMaximized()) {
       ini.WriteBool(kSection, "ViewFullScreen", true);
     } else {
@@ -153,7 +157,7 @@ void Tmainform::SaveSettings() {
 }
 
 void Tmainform::LoadSettings() {
-  platform::IniFile ini(Bytes(FIniName));
+  platform::IniFile ini(IniPath(FIniName));
   if (!ini.Load()) return;  // the file read once; the keys come from what was read
   if (ini.ReadBool(kSection, "ViewFullScreen", isMaximized())) {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);

@@ -1,20 +1,26 @@
 #include "platform/filewriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <system_error>
+#include <thread>
+
+#include "platform/filewriter_p.h"
 
 #ifdef _WIN32
-#include <filesystem>
+#include <process.h>
 #else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -28,108 +34,33 @@ WriteError::WriteError(const std::string& path, int error)
     : platform::FileWriteError(path + ": " + std::generic_category().message(error)),
       error_(error) {}
 
-namespace {
+namespace detail {
 
-[[noreturn]] void Fail(const std::string& path, int error) { throw WriteError(path, error); }
-
-}  // namespace
-
-struct Stream::State {
-  std::string path;     // as given, for messages
-  std::string pending;  // written a piece at a time
-  int error = 0;
-  bool done = false;
+std::string TemporaryName(std::string_view prefix, std::string_view suffix) {
+  static std::atomic<std::uint64_t> counter{0};
 #ifdef _WIN32
-  std::filesystem::path target, temp;
-  std::FILE* file = nullptr;
+  const std::uint64_t process = static_cast<std::uint64_t>(::_getpid());
 #else
-  std::string target;  // the file whose name the temporary file takes
-  int folder = -1;
-  int file = -1;
-  std::string name;  // the temporary file's name; empty while it has none
-  bool direct = false;
-  bool hasOld = false;
-  struct stat old {};
+  const std::uint64_t process = static_cast<std::uint64_t>(::getpid());
 #endif
-};
-
-#ifdef _WIN32
-
-Stamp StampOf(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path p = std::filesystem::u8path(path);
-  Stamp s;
-  s.size = static_cast<std::int64_t>(std::filesystem::file_size(p, ec));
-  if (ec) return {};
-  s.exists = true;
-  s.mtimeNs = std::filesystem::last_write_time(p, ec).time_since_epoch().count();
-  return s;
+  std::uint64_t v =
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+      (process << 40) ^ (std::hash<std::thread::id>{}(std::this_thread::get_id()) << 20) ^
+      ++counter;
+  // splitmix64: every bit of the time, the process, the thread and the count in every letter.
+  v = (v ^ (v >> 30)) * 0xBF58476D1CE4E5B9u;
+  v = (v ^ (v >> 27)) * 0x94D049BB133111EBu;
+  v ^= v >> 31;
+  std::string name(prefix);
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  for (int i = 0; i < 8; ++i, v /= 36) name += kDigits[v % 36];
+  name.append(suffix);
+  return name;
 }
 
-// A temporary file beside the target, flushed, then moved over it.
-void Write(const std::string& path, std::string_view bytes) {
-  const std::filesystem::path target = std::filesystem::u8path(path);
-  std::filesystem::path temp = target;
-  temp.replace_filename(L"~kulmo.tmp");
-  std::FILE* f = _wfopen(temp.c_str(), L"wbc");
-  if (!f) Fail(path, errno);
-  const bool written =
-      std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
-  const int error = errno;
-  if (std::fclose(f) != 0 || !written) {
-    std::filesystem::remove(temp);
-    Fail(path, written ? EIO : error);
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    std::filesystem::remove(temp);
-    Fail(path, ec.value());
-  }
-}
+}  // namespace detail
 
-Stream::Stream(const std::string& path) : state_(std::make_unique<State>()) {
-  State& s = *state_;
-  s.path = path;
-  s.target = std::filesystem::u8path(path);
-  s.temp = s.target;
-  s.temp.replace_filename(L"~kulmo-stream.tmp");
-  s.file = _wfopen(s.temp.c_str(), L"wbc");
-  if (!s.file) Fail(errno);
-}
-
-Stream::~Stream() {
-  State& s = *state_;
-  if (s.file) std::fclose(s.file);
-  if (!s.done) {
-    std::error_code ec;
-    std::filesystem::remove(s.temp, ec);
-  }
-}
-
-void Stream::Flush() {
-  State& s = *state_;
-  if (std::fwrite(s.pending.data(), 1, s.pending.size(), s.file) != s.pending.size())
-    Fail(errno ? errno : EIO);
-  s.pending.clear();
-}
-
-void Stream::Commit() {
-  State& s = *state_;
-  if (s.error) Fail(s.error);
-  Flush();
-  const bool flushed = std::fflush(s.file) == 0;
-  const int error = errno;
-  const bool closed = std::fclose(s.file) == 0;
-  s.file = nullptr;
-  if (!flushed || !closed) Fail(flushed ? EIO : error);
-  std::error_code ec;
-  std::filesystem::rename(s.temp, s.target, ec);
-  if (ec) Fail(ec.value());
-  s.done = true;
-}
-
-#else
+#ifndef _WIN32
 
 SystemCalls& Calls() {
   static SystemCalls calls{::fsync, ::renameat};
@@ -137,6 +68,8 @@ SystemCalls& Calls() {
 }
 
 namespace {
+
+[[noreturn]] void Fail(const std::string& path, int error) { throw WriteError(path, error); }
 
 // The refused replace: the caller writes in place instead.
 constexpr int kRefused = -1;
@@ -209,19 +142,6 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A short name that cannot collide with the document's, whatever its length.
-std::string TemporaryName() {
-  static unsigned counter = 0;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  unsigned long long v = (static_cast<unsigned long long>(now.tv_nsec) << 20) ^
-                         (static_cast<unsigned long long>(::getpid()) << 8) ^ ++counter;
-  std::string name = ".kulmo-";
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  for (int i = 0; i < 8; ++i, v /= 36) name += kDigits[v % 36];
-  return name;
-}
-
 // The extended attributes of `from` (ACLs and security labels among them) set on `fd`.
 int CopyAttributes(const std::string& from, int fd) {
   const ssize_t listSize = ::listxattr(from.c_str(), nullptr, 0);
@@ -272,7 +192,7 @@ int CreateTemporary(int folder, mode_t mode, std::string& name) {
   }
 #endif
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = TemporaryName();
+    name = detail::TemporaryName(".kulmo-", "");
     const int fd = ::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
     if (fd >= 0) return fd;
     if (errno != EEXIST) return -errno;
@@ -284,7 +204,7 @@ int CreateTemporary(int folder, mode_t mode, std::string& name) {
 int NameTemporary(int folder, int fd, std::string& name) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = TemporaryName();
+    name = detail::TemporaryName(".kulmo-", "");
     if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
     if (errno != EEXIST) return errno;
   }
@@ -353,33 +273,42 @@ int FillHoles(int fd, off_t end) {
   return 0;
 }
 
-// Writes over the file itself. Nothing is overwritten until the room is known: the new length
-// within the file-size limit, the holes of the old bytes filled, and the part past the old end
-// written and flushed, so that a full device is found first; on failure the old length comes
-// back.
+// The in-place rule's file: a descriptor opened for writing.
+class InPlaceFile {
+ public:
+  explicit InPlaceFile(int fd) : fd_(fd) {}
+  int WriteAt(std::uint64_t offset, std::string_view bytes) {
+    return WriteAll(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+  }
+  int Sync() { return filewriter::Sync(fd_); }
+  int Size(std::uint64_t& size) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return errno;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return 0;
+  }
+  int Truncate(std::uint64_t size) {
+    return ::ftruncate(fd_, static_cast<off_t>(size)) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes over the file itself (detail::OverwriteInPlace). Nothing is overwritten until the room
+// is known: the new length within the file-size limit, the holes of the old bytes filled, and
+// the part past the old end written and flushed, so that a full device is found first.
 int WriteInPlace(const std::string& target, std::string_view bytes) {
   Fd file(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
   if (file.get() < 0) return errno;
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) return errno;
   const auto oldSize = static_cast<size_t>(st.st_size);
-  const size_t newSize = bytes.size();
-  if (const int e = WithinSizeLimit(newSize)) return e;
-  if (const int e = FillHoles(file.get(), static_cast<off_t>(std::min(oldSize, newSize)))) return e;
-  if (newSize > oldSize) {
-    int e = WriteAll(file.get(), bytes.data() + oldSize, newSize - oldSize,
-                     static_cast<off_t>(oldSize));
-    if (!e) e = Sync(file.get());
-    if (e) {
-      if (::fstat(file.get(), &st) == 0 && static_cast<size_t>(st.st_size) != oldSize &&
-          ::ftruncate(file.get(), static_cast<off_t>(oldSize)) == 0)
-        Sync(file.get());
-      return e;
-    }
-  }
-  if (const int e = WriteAll(file.get(), bytes.data(), std::min(oldSize, newSize), 0)) return e;
-  if (newSize < oldSize && ::ftruncate(file.get(), static_cast<off_t>(newSize)) != 0) return errno;
-  if (const int e = Sync(file.get())) return e;
+  if (const int e = WithinSizeLimit(bytes.size())) return e;
+  if (const int e = FillHoles(file.get(), static_cast<off_t>(std::min(oldSize, bytes.size()))))
+    return e;
+  InPlaceFile inPlace(file.get());
+  if (const int e = detail::OverwriteInPlace(inPlace, oldSize, bytes)) return e;
   return file.Close();
 }
 

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <string>
 
+#include "platform/document.h"
 #include "platform/errors.h"
 #include "platform/filewriter.h"
 
@@ -39,7 +40,7 @@ constexpr int kFar = 1 << 22;
 // returns, so the first failure is kept here and reported by the surface.
 class PdfOutput : public QIODevice {
  public:
-  explicit PdfOutput(const QString& fileName) : stream_(QFile::encodeName(fileName).toStdString()) {
+  explicit PdfOutput(const QString& fileName) : stream_(NativePath::FromQString(fileName).Bytes()) {
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
   }
   const std::string& Error() const { return error_; }
