@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/km_main.h"
+#include "hebrew/km_heb.h"
 #include "platform/finddialog.h"
 #include "platform/memo.h"
 #include "tests/support/scripted_dialogs.h"
@@ -164,6 +165,49 @@ TEST_F(WindowKeysX11, AKeyWithAltTypesNothingAndAltGrTypesItsCharacter) {
     EXPECT_EQ(form_->Memo1->Text(), "abc" + c.typed);
     EXPECT_TRUE(form_->isActiveWindow()) << "a menu or another window took the key";
   }
+}
+
+TEST_F(WindowKeysX11, CtrlShiftZRedoesAndLeavesTheReadingOrder) {
+  const unsigned ctrl = keycodeOf(XK_Control_L), z = keycodeOf(XK_z);
+  const unsigned leftShift = keycodeOf(XK_Shift_L), rightShift = keycodeOf(XK_Shift_R);
+  ASSERT_TRUE(ctrl && z && leftShift && rightShift);
+  struct Case {
+    const char* what;
+    const char* layouts;
+    int group;
+    bool rightToLeft;  // the reading order before, which the Ctrl+Shift pair alone would turn
+    std::vector<unsigned> chord;
+  };
+  const Case cases[] = {
+      {"left Shift, right to left", "us,il", 0, true, {ctrl, leftShift, z}},
+      {"right Shift, left to right", "us,il", 0, false, {ctrl, rightShift, z}},
+      {"Hebrew group, left Shift", "us,il", 1, true, {ctrl, leftShift, z}},
+      {"Hebrew group, right Shift", "us,il", 1, false, {ctrl, rightShift, z}},
+      {"Shift before Ctrl", "us,il", 0, false, {rightShift, ctrl, z}},
+      // Shift with the key Z types a capital Cyrillic letter there: the key is still Z.
+      {"Russian group", "us,ru", 1, true, {ctrl, leftShift, z}},
+  };
+  platform::Memo* memo = form_->Memo1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(setKeymap(c.layouts));
+    lockGroup(c.group);
+    km_heb::SetDirection(memo, c.rightToLeft ? drRightToLeft : drLeftToRight);
+    memo->SetText("abc");
+    memo->SetSelection(0, 3);
+    memo->ReplaceSelection("xyz", true);
+    memo->Undo();
+    ASSERT_EQ(memo->Text(), "abc");
+    pressChord(c.chord);
+    EXPECT_TRUE(QTest::qWaitFor([memo] { return memo->Text() == "xyz"; }, kWaitMs));
+    QTest::qWait(100);  // the releases arrive
+    EXPECT_EQ(memo->RightToLeftReading(), c.rightToLeft);
+    EXPECT_EQ(memo->Text(), "xyz") << "redone once";
+  }
+  // The pair alone still turns the reading order: the keys themselves reach the editor.
+  km_heb::SetDirection(memo, drLeftToRight);
+  pressChord({ctrl, rightShift});
+  EXPECT_TRUE(QTest::qWaitFor([memo] { return memo->RightToLeftReading(); }, kWaitMs));
 }
 
 }  // namespace
