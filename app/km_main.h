@@ -137,6 +137,8 @@ class Tmainform : public QMainWindow {
 
   // Editing commands and the calendar panel (km_main_edit.cpp).
   void mnu_UndoClick();
+  // Ctrl+Shift+Z, which no menu item carries: what Undo took back, done again.
+  void RedoKeyPress();
   void mnu_CutClick();
   void mnu_CopyClick();
   void mnu_PasteClick();
@@ -170,6 +172,9 @@ class Tmainform : public QMainWindow {
   void ToolBar1DblClick();
   void Memo1DblClick();
   void Memo1KeyPress(QChar& key);
+  // The wheel with Ctrl over the editor: each notch away from the person is the size's up arrow,
+  // each towards it the down arrow.
+  void Memo1MouseWheel(int notches);
 
   // Find and replace (km_main_find.cpp).
   // Modeless, created hidden with the window; their texts and options last for the run.
@@ -249,6 +254,8 @@ class Tmainform : public QMainWindow {
   bool Run(void (Tmainform::*handler)());
   bool Run(const std::function<void()>& handler);
   bool HandleShortcut(QKeyEvent* event);
+  // The name the editor has for a screen reader: "מסמך" and the document's name.
+  void NameEditor();
   // km_main_direction.cpp: where the desktop chooses the keyboard layout (Wayland), says so in
   // the status text, the first time only, and returns true.
   bool SayDesktopChoosesLayout();

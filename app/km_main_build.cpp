@@ -47,6 +47,13 @@ int DateFieldWidth(const QDateEdit* field) {
       81, field->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, field).width());
 }
 
+// What a screen reader calls a button: its hint without the key in parentheses before it
+// ("(Ctrl O) פתח" is "פתח"). The whole hint stays its description.
+QString NameOfHint(const QString& hint) {
+  const qsizetype close = hint.startsWith(u'(') ? hint.indexOf(u')') : -1;
+  return (close < 0 ? hint : hint.mid(close + 1)).trimmed();
+}
+
 }  // namespace
 
 QAction* Tmainform::AddItem(QMenu* menu, const char* name, const QString& caption,
@@ -244,6 +251,7 @@ QToolButton* Tmainform::AddButton(const char* name, const QString& hint, int pic
   auto* button = new QToolButton(ToolBar1);
   button->setObjectName(QLatin1String(name));
   button->setToolTip(hint);
+  button->setAccessibleName(NameOfHint(hint));
   button->setIcon(Picture(picture));
   button->setIconSize(QSize(16, 16));
   button->setFixedSize(23, 25);
@@ -332,6 +340,7 @@ void Tmainform::BuildDatePanel() {
   DateTimePicker1->setCalendarPopup(true);
   DateTimePicker1->setDisplayFormat(DateTimePicker1->locale().dateFormat(QLocale::ShortFormat));
   DateTimePicker1->setToolTip(QStringLiteral("בחר תאריך"));
+  DateTimePicker1->setAccessibleName(DateTimePicker1->toolTip());
   DateTimePicker1->setGeometry(32, 2, 81, 21);
   DateTimePicker1->setFixedWidth(DateFieldWidth(DateTimePicker1));
   // The field's background is the panel's.
@@ -345,6 +354,7 @@ void Tmainform::BuildDatePanel() {
     auto* b = new QToolButton(DatePanel);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
+    b->setAccessibleName(NameOfHint(hint));
     b->setIcon(QIcon(QLatin1String(picture)));
     b->setGeometry(x, 0, 25, 25);
     b->setAutoRaise(true);

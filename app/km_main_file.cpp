@@ -65,6 +65,7 @@ void Tmainform::SetFileName(const platform::NativePath& name) {
     setWindowTitle(platform::LiteralTitle(shown));
     platform::SetAppTitle(LastComponent(shown));
   }
+  NameEditor();
 }
 
 void Tmainform::SetFileName(const QString& name) {

@@ -51,6 +51,10 @@ void Tmainform::udFontSizeClick(bool up) {
     udFontSize->SetPosition(size);  // a refused step leaves the control on the size
 }
 
+void Tmainform::Memo1MouseWheel(int notches) {
+  for (int i = 0; i < std::abs(notches); ++i) udFontSizeClick(notches > 0);
+}
+
 void Tmainform::mnu_FontPropClick() {
   km_heb::KeepDirection(Memo1, [this] {
     const bool variable = Memo1->Pitch() != FontPitch::Variable;

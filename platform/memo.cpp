@@ -336,4 +336,9 @@ bool Memo::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+void Memo::SetAccessibleName(const QString& name) {
+  setAccessibleName(name);
+  view_->setAccessibleName(name);
+}
+
 }  // namespace platform

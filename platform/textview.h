@@ -125,6 +125,8 @@ class TextView : public QAbstractScrollArea {
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void timerEvent(QTimerEvent* event) override;
   void changeEvent(QEvent* event) override;
+  // With Ctrl held: Memo::WheelWithCtrl instead of scrolling.
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   friend class Memo;
@@ -272,7 +274,8 @@ class TextView : public QAbstractScrollArea {
   bool selecting_ = false;
   bool mayDrag_ = false;
   QPoint pressAt_;
-  Offset dropAt_ = -1;  // where a drag in progress would drop, drawn as a caret
+  int ctrlWheelRest_ = 0;  // the part of a notch turned with Ctrl held not yet a whole one
+  Offset dropAt_ = -1;     // where a drag in progress would drop, drawn as a caret
 
   const QEvent* passedOn_ = nullptr;
   Side ctrlDown_ = Side::None;

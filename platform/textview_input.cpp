@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include "platform/memo.h"
 #include "platform/textcodec.h"
@@ -401,6 +402,19 @@ void TextView::mouseReleaseEvent(QMouseEvent* event) {
   mayDrag_ = false;
   if (selecting_ && HasSelection()) UpdatePrimary();
   selecting_ = false;
+}
+
+void TextView::wheelEvent(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier)) {
+    ctrlWheelRest_ = 0;
+    QAbstractScrollArea::wheelEvent(event);
+    return;
+  }
+  event->accept();
+  ctrlWheelRest_ += event->angleDelta().y();
+  const int notches = ctrlWheelRest_ / QWheelEvent::DefaultDeltasPerStep;
+  ctrlWheelRest_ %= QWheelEvent::DefaultDeltasPerStep;
+  if (notches != 0) emit memo_.WheelWithCtrl(notches);
 }
 
 void TextView::mouseDoubleClickEvent(QMouseEvent* event) {

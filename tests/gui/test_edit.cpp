@@ -122,6 +122,27 @@ TEST_F(Edit, DateAndDeleteLineCannotBeUndone) {
   }
 }
 
+TEST_F(Edit, CtrlShiftZRedoesOneStepOfWhatUndoTookBackAndCtrlYStillDeletesTheLine) {
+  SetText("one\r\ntwo");
+  form->Memo1->ReplaceSelection("A", true);
+  form->Memo1->SetSelection(9, 0);
+  form->Memo1->ReplaceSelection("B", true);
+  PressKey(Qt::CTRL | Qt::Key_Z);
+  PressKey(Qt::CTRL | Qt::Key_Z);
+  ASSERT_EQ(Text(), "one\r\ntwo");
+  form->Memo1->SetModified(false);
+  PressKey(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+  EXPECT_EQ(Text(), "Aone\r\ntwo");
+  EXPECT_TRUE(form->Memo1->Modified()) << "a redo is a change of the document";
+  PressKey(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+  EXPECT_EQ(Text(), "Aone\r\ntwoB");
+  PressKey(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+  EXPECT_EQ(Text(), "Aone\r\ntwoB") << "nothing more to redo";
+  form->Memo1->SetSelection(0, 0);
+  PressKey(Qt::CTRL | Qt::Key_Y);
+  EXPECT_EQ(Text(), "twoB");
+}
+
 TEST_F(Edit, TheDateTextReplacesTheSelection) {
   SetText("before SELECTED after", 7, 8);
   EXPECT_TRUE(Trigger(form->mnu_Date));
