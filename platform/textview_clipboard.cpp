@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDrag>
 #include <QMenu>
 #include <QMimeData>
@@ -186,6 +187,13 @@ void TextView::dropEvent(QDropEvent* event) {
   setFocus();
 }
 
+namespace {
+
+// The words of Qt's own text menu, so that its translations name the items.
+QString QtText(const char* text) { return QCoreApplication::translate("QWidgetTextControl", text); }
+
+}  // namespace
+
 void TextView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   const auto add = [&menu](const QString& text, QKeySequence::StandardKey key, bool enabled,
@@ -195,18 +203,18 @@ void TextView::contextMenuEvent(QContextMenuEvent* event) {
     a->setEnabled(enabled);
   };
   const bool editable = !readOnly_;
-  add(tr("&Undo"), QKeySequence::Undo, editable && table_.CanUndo(), [this] { Undo(); });
-  add(tr("&Redo"), QKeySequence::Redo, editable && table_.CanRedo(), [this] { Redo(); });
+  add(QtText("&Undo"), QKeySequence::Undo, editable && table_.CanUndo(), [this] { Undo(); });
+  add(QtText("&Redo"), QKeySequence::Redo, editable && table_.CanRedo(), [this] { Redo(); });
   menu.addSeparator();
-  add(tr("Cu&t"), QKeySequence::Cut, editable && HasSelection(), [this] { Cut(); });
-  add(tr("&Copy"), QKeySequence::Copy, HasSelection(), [this] { Copy(QClipboard::Clipboard); });
+  add(QtText("Cu&t"), QKeySequence::Cut, editable && HasSelection(), [this] { Cut(); });
+  add(QtText("&Copy"), QKeySequence::Copy, HasSelection(), [this] { Copy(QClipboard::Clipboard); });
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  add(tr("&Paste"), QKeySequence::Paste, editable && data && data->hasText(),
+  add(QtText("&Paste"), QKeySequence::Paste, editable && data && data->hasText(),
       [this] { Paste(QClipboard::Clipboard); });
-  add(tr("Delete"), QKeySequence::Delete, editable && HasSelection(),
+  add(QtText("Delete"), QKeySequence::Delete, editable && HasSelection(),
       [this] { DeleteSelection(); });
   menu.addSeparator();
-  add(tr("Select All"), QKeySequence::SelectAll, table_.Size() > 0, [this] { SelectAll(); });
+  add(QtText("Select All"), QKeySequence::SelectAll, table_.Size() > 0, [this] { SelectAll(); });
   menu.exec(event->globalPos());
 }
 
