@@ -1,0 +1,685 @@
+// What a person waits for, timed from outside the editor. The built program is started as a
+// command line starts it, under an X server without a window manager (run.sh starts Xvfb), and
+// timed through its window by xm (bench/xm.c): an open until the document's first lines are
+// painted and the window answers a ping, a key until its paint and the answer after it, a save
+// until the file on disk is the new one, a copy until another client has read all of it. Each
+// figure stands beside a standard tool doing the same work on the same input in the same run
+// (cat, iconv, sed, cp + fsync, xclip) and beside the floor, reading, decoding and indexing the
+// lines of the same bytes in one small loop; its target and a verdict follow.
+//
+// No Google Benchmark here: the times are xm's clock and std::chrono's.
+//
+//   bench_window [--runs N] [--only GROUP,...] [--keep]
+//
+// The groups, run in turn in each run so that the machine's drifting load falls on all alike:
+// open, keys, line (a 10 MB single line), wrap, copy, replace, find, save. --keep leaves the
+// folder of documents and logs.
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "bench/bench_common.h"
+#include "bench/window_work.h"
+#include "bench/xm_client.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bench_support::Clock;
+using bench_support::ReadWhole;
+using window_work::Decoding;
+using xm_client::Editor;
+using xm_client::Fields;
+using xm_client::Number;
+
+window_work::Documents g_docs;
+fs::path g_folder;
+
+// Every value of each measure, by name; the first key of each kind in each run; what went wrong
+// (a fault of the measure: the benchmark fails) and what the editor refused to do (a target
+// missed).
+std::map<std::string, std::vector<double>> g_values, g_firsts;
+std::map<std::string, std::string> g_problems, g_refusals;
+
+void Record(const std::string& name, double value) { g_values[name].push_back(value); }
+
+void Problem(const std::string& name, const std::string& what) {
+  std::fprintf(stderr, "  %s: %s\n", name.c_str(), what.c_str());
+  g_problems.emplace(name, what);
+}
+
+void Refusal(const std::string& name, const std::string& what) {
+  std::fprintf(stderr, "  %s: %s\n", name.c_str(), what.c_str());
+  g_refusals.emplace(name, what);
+}
+
+double Median(const std::string& name) {
+  const auto it = g_values.find(name);
+  return it == g_values.end() || it->second.empty() ? -1 : bench_support::Median(it->second);
+}
+
+double Max(const std::string& name) {
+  const auto it = g_values.find(name);
+  return it == g_values.end() || it->second.empty()
+             ? -1
+             : *std::max_element(it->second.begin(), it->second.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The standard tools and the floor
+
+void TimeTool(const std::string& name, std::vector<std::string> args,
+              const std::string& output = "/dev/null") {
+  const bench_support::ChildRun run = bench_support::RunChild(std::move(args), output);
+  if (run.succeeded)
+    Record(name, run.seconds);
+  else
+    Problem(name, "the tool failed");
+}
+
+// sed on bytes, as the editor replaces them.
+void TimeSed(const std::string& name, const fs::path& in, const fs::path& out) {
+  setenv("LC_ALL", "C", 1);
+  TimeTool(name, {"sed", "s/x7q/replaced/g", in.string()}, out.string());
+  setenv("LC_ALL", "C.UTF-8", 1);
+}
+
+void TimeFloor(const std::string& name, const fs::path& path, Decoding decoding) {
+  const window_work::FloorResult floor = window_work::Floor(path, decoding);
+  if (floor.characters > 0)
+    Record(name + "/floor", floor.seconds);
+  else
+    Problem(name + "/floor", "the file could not be read");
+}
+
+// Writes, as a save does, with nothing of earlier writes of that file system left to flush.
+void FlushFileSystem() {
+  const int fd = ::open(g_folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::syncfs(fd);
+    ::close(fd);
+  }
+}
+
+// A fresh copy of a document for a run that changes it.
+fs::path WorkCopy(const fs::path& document, const std::string& name) {
+  const fs::path copy = g_folder / (name + "-work.txt");
+  fs::copy_file(document, copy, fs::copy_options::overwrite_existing);
+  return copy;
+}
+
+bool HoldsExactly(const fs::path& path, std::string_view expected) {
+  return ReadWhole(path) == expected;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The groups
+
+void OpenDocument(const std::string& name, const fs::path& path, Decoding decoding,
+                  const xm_client::OpenOptions& options = {}) {
+  const std::optional<Fields> f = xm_client::Open({path.string()}, options);
+  if (!f) {
+    Problem(name, "xm did not run");
+  } else if (!options.answer.empty()) {
+    // Through the question: until it is up, then from the answer until the result is painted.
+    if (Number(*f, "done") < 0)
+      Problem(name, "the question did not come, or its answer did not end in a painted window");
+    else
+      Record(name, Number(*f, "question") + Number(*f, "done") - Number(*f, "sent"));
+  } else if (Number(*f, "question") >= 0) {
+    char what[160];
+    std::snprintf(what, sizeof what,
+                  "refused: a question came up %.2f s after the start (the file is past what "
+                  "the editor holds)",
+                  Number(*f, "question"));
+    Refusal(name, what);
+  } else if (Number(*f, "answer") < 0) {
+    Problem(name, "the document was not painted within the time allowed");
+  } else {
+    Record(name, Number(*f, "answer"));
+    Record(name + "/map", Number(*f, "map"));
+    Record(name + "/quiet", Number(*f, "quiet"));
+  }
+  if (f && Number(*f, "hwm_kb") > 0) Record(name + "/peak", Number(*f, "hwm_kb") * 1024);
+  TimeFloor(name, path, decoding);
+  TimeTool(name + "/cat", {"cat", path.string()});
+  const char* from = decoding == Decoding::Utf8     ? "UTF-8"
+                     : decoding == Decoding::Dos862 ? "CP862"
+                                                    : "CP1255";
+  TimeTool(name + "/iconv", {"iconv", "-f", from, "-t",
+                             decoding == Decoding::Utf8 ? "UTF-16LE" : "UTF-8", path.string()});
+}
+
+void GroupOpen() {
+  xm_client::OpenOptions empty;
+  empty.region = "0,0,0,0";  // the menus and the tool bar drawn
+  empty.dark = 50;
+  if (const auto f = xm_client::Open({}, empty); f && Number(*f, "answer") >= 0) {
+    Record("start", Number(*f, "answer"));
+    Record("start/map", Number(*f, "map"));
+    Record("start/peak", Number(*f, "hwm_kb") * 1024);
+  } else {
+    Problem("start", "the empty window was not painted");
+  }
+  OpenDocument("windows50", g_docs.windows50, Decoding::Windows1255);
+  OpenDocument("windows500", g_docs.windows500, Decoding::Windows1255);
+  OpenDocument("utf8", g_docs.utf8, Decoding::Utf8);
+  OpenDocument("windows20", g_docs.windows20, Decoding::Windows1255);
+  xm_client::OpenOptions dos;
+  dos.answer = "Return";  // the first button: right to left
+  OpenDocument("dos20", g_docs.dos20, Decoding::Dos862, dos);
+}
+
+// Records each key's wait under prefix/key (the first of each kind in this run apart too);
+// false when one was not painted.
+bool RecordKeys(const std::string& prefix, const std::vector<Fields>& keys,
+                const std::vector<std::string>& names) {
+  if (keys.size() != names.size()) {
+    Problem(prefix, "xm did not report every key");
+    return false;
+  }
+  std::set<std::string> seen;
+  bool all = true;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::string name = prefix + "/" + names[i];
+    const double ms = xm_client::WaitedMs(keys[i]);
+    if (ms < 0) {
+      Problem(name, "no paint came after the key");
+      all = false;
+      continue;
+    }
+    Record(name, ms / 1e3);
+    if (seen.insert(name).second) g_firsts[name].push_back(ms / 1e3);
+  }
+  return all;
+}
+
+std::vector<std::string> Repeat(const std::string& key, int times) {
+  return std::vector<std::string>(static_cast<std::size_t>(times), key);
+}
+
+// Keys at the end of the line in the middle of 50 MB: Backspace, then letters typed, PageDown,
+// Ctrl+End. The file saved afterwards shows that they edited that line.
+void GroupKeys() {
+  constexpr int kMiddle = 25'000'000, kEdits = 8;
+  const fs::path path = WorkCopy(g_docs.windows50, "keys");
+  std::string why;
+  std::optional<Editor> editor =
+      xm_client::Start({"/SEL:" + std::to_string(kMiddle) + "_1", path.string()}, why);
+  if (!editor) return Problem("keys", why);
+  std::vector<std::string> keys = Repeat("BackSpace", kEdits), names = keys;
+  for (const auto& more : {Repeat("a", kEdits), Repeat("Next", kEdits)}) {
+    keys.insert(keys.end(), more.begin(), more.end());
+    names.insert(names.end(), more.begin(), more.end());
+  }
+  for (int i = 0; i < 3; ++i) {
+    keys.insert(keys.end(), {"ctrl+End", "ctrl+Home"});
+    names.insert(names.end(), {"ctrl+End", "ctrl+Home"});
+  }
+  std::vector<Fields> timed;
+  if (xm_client::Send(editor->window, {"End"})) timed = xm_client::Keys(*editor, keys);
+  const bool saved = xm_client::Send(editor->window, {"ctrl+s"});
+  xm_client::End(*editor);
+  std::string expected = ReadWhole(g_docs.windows50);
+  const std::size_t lineEnd = expected.find("\r\n", kMiddle);
+  expected.replace(lineEnd - kEdits, kEdits, std::string(kEdits, 'a'));
+  if (!saved || !HoldsExactly(path, expected))
+    return Problem("keys", "the saved file does not show the keys' edit of the middle line");
+  RecordKeys("keys", timed, names);
+}
+
+void GroupLine() {
+  std::string why;
+  xm_client::OpenOptions options;
+  options.dark = 200;  // one line of text
+  std::optional<Editor> editor = xm_client::Start({g_docs.singleLine.string()}, why, options);
+  TimeFloor("line", g_docs.singleLine, Decoding::Windows1255);
+  if (!editor) return Problem("line", why);
+  Record("line", Number(editor->opened, "answer"));
+  Record("line/peak", Number(editor->opened, "hwm_kb") * 1024);
+  xm_client::KeyOptions slow;
+  slow.timeout = 120;
+  const std::vector<std::string> keys = {"a", "End", "Home"};
+  RecordKeys("line", xm_client::Keys(*editor, keys, slow), keys);
+  xm_client::End(*editor);
+}
+
+void GroupWrap() {
+  std::string why;
+  std::optional<Editor> editor = xm_client::Start({g_docs.windows50.string()}, why);
+  if (!editor) return Problem("wrap", why);
+  xm_client::KeyOptions slow;
+  slow.timeout = 120;
+  RecordKeys("wrap",
+             xm_client::Keys(*editor, {"F8", "ctrl+End", "ctrl+Home", "ctrl+End", "F8"}, slow),
+             {"on", "ctrl+End", "ctrl+Home", "ctrl+End", "off"});
+  xm_client::End(*editor);
+}
+
+void GroupCopy(int run) {
+  const fs::path reference = g_folder / "clipboard.txt";
+  if (!fs::exists(reference)) bench_support::WriteWhole(reference, g_docs.windows50AsUtf8);
+  const fs::path got = g_folder / "clipboard-read.txt";
+  std::string why;
+  std::optional<Editor> editor = xm_client::Start({g_docs.windows50.string()}, why);
+  if (!editor) return Problem("copy", why);
+  const std::optional<Fields> f = xm_client::Copy(*editor, run == 0 ? got.string() : "");
+  xm_client::End(*editor);
+  const auto size = static_cast<double>(g_docs.windows50AsUtf8.size());
+  if (!f || Number(*f, "bytes") != size || Number(*f, "selectall_paint_ms") < 0 ||
+      Number(*f, "copy_answer_ms") < 0) {
+    Problem("copy", "another client did not get the whole text");
+  } else if (run == 0 && !HoldsExactly(got, g_docs.windows50AsUtf8)) {
+    Problem("copy", "the clipboard held other text than the document's");
+  } else {
+    Record("copy/select", Number(*f, "selectall_answer_ms") / 1e3);
+    Record("copy/answer", Number(*f, "copy_answer_ms") / 1e3);
+    Record("copy/owner", Number(*f, "copy_owner_ms") / 1e3);
+    Record("copy/held", Number(*f, "copy_total_ms") / 1e3);
+  }
+  const std::optional<Fields> x =
+      xm_client::Serve({"xclip", "-selection", "clipboard", "-t", "UTF8_STRING", "-i", "-quiet",
+                        reference.string()});
+  if (!x || Number(*x, "bytes") != size)
+    Problem("copy/xclip", "xclip did not hand over the whole file");
+  else
+    Record("copy/xclip", Number(*x, "total_ms") / 1e3);
+}
+
+// Ctrl+R, the find and the replace text, Tab to Replace all, and Space timed until the editor has
+// painted and answers; the file saved afterwards must be sed's.
+void ReplaceAll(const std::string& name, const fs::path& document, int run) {
+  const std::string original = ReadWhole(document);
+  const auto start = Clock::now();
+  const std::string expected = window_work::ReplaceAll(original);
+  Record(name + "/memory", bench_support::SecondsSince(start));
+  const fs::path sedOut = g_folder / (name + "-sed.txt");
+  TimeSed(name + "/sed", document, sedOut);
+  if (run == 0 && !HoldsExactly(sedOut, expected)) Problem(name + "/sed", "sed wrote other text");
+
+  const fs::path path = WorkCopy(document, name);
+  std::string why;
+  std::optional<Editor> editor = xm_client::Start({path.string()}, why);
+  if (!editor) return Problem(name, why);
+  std::vector<Fields> timed;
+  std::optional<unsigned long> dialog;
+  if (xm_client::Send(editor->window, {"ctrl+r"})) dialog = xm_client::WaitDialog(*editor);
+  if (dialog && xm_client::Send(*dialog, {"x", "7", "q", "Tab", "r", "e", "p", "l", "a", "c", "e",
+                                          "d", "Tab", "Tab", "Tab", "Tab", "Tab"})) {
+    xm_client::KeyOptions options;
+    options.focus = false;  // the key goes to the dialog; the editor's window is watched
+    options.timeout = 120;
+    timed = xm_client::Keys(*editor, {"space"}, options);
+    xm_client::Send(*dialog, {"Escape"}, editor->window);
+  }
+  const bool saved = xm_client::Send(editor->window, {"ctrl+s"});
+  xm_client::End(*editor);
+  if (timed.size() != 1 || xm_client::WaitedMs(timed[0]) < 0)
+    return Problem(name, "Replace all did not end in a painted window");
+  if (!saved || !HoldsExactly(path, expected))
+    return Problem(name, "the saved file is not the one sed writes");
+  Record(name, xm_client::WaitedMs(timed[0]) / 1e3);
+}
+
+void GroupReplace(int run) {
+  ReplaceAll("replace50", g_docs.replace50, run);
+  ReplaceAll("replace30", g_docs.replace30, run);
+}
+
+// F3 from the match at the top to the one 40 MB away, the find text taken from that selection by
+// Ctrl+F (F3 acts once there is one); a letter typed over what F3 selected and saved shows
+// where that was.
+void GroupFind() {
+  const fs::path path = WorkCopy(g_docs.windows50, "find");
+  std::string why;
+  std::optional<Editor> editor = xm_client::Start({"/SEL:0_3", path.string()}, why);
+  if (!editor) return Problem("find", why);
+  std::vector<Fields> timed;
+  std::optional<unsigned long> dialog;
+  if (xm_client::Send(editor->window, {"ctrl+f"})) dialog = xm_client::WaitDialog(*editor);
+  if (dialog && xm_client::Send(*dialog, {"Escape"}, editor->window))
+    timed = xm_client::Keys(*editor, {"F3"});
+  const bool saved = xm_client::Send(editor->window, {"q", "ctrl+s"});
+  xm_client::End(*editor);
+  std::string expected = ReadWhole(g_docs.windows50);
+  expected.replace(window_work::kFarToken, window_work::kToken.size(), "q");
+  if (timed.size() != 1 || xm_client::WaitedMs(timed[0]) < 0)
+    return Problem("find", "F3 did not end in a painted window");
+  if (!saved || !HoldsExactly(path, expected))
+    return Problem("find", "F3 did not select the match 40 MB away");
+  Record("find", xm_client::WaitedMs(timed[0]) / 1e3);
+}
+
+// A letter typed at the top, then Ctrl+S until the file on disk is the new one and the window
+// answers; beside cp of the same bytes and fsync of that one file.
+void GroupSave() {
+  const fs::path path = WorkCopy(g_docs.windows50, "save");
+  std::string why;
+  std::optional<Editor> editor = xm_client::Start({path.string()}, why);
+  if (!editor) return Problem("save", why);
+  std::vector<Fields> timed;
+  if (xm_client::Send(editor->window, {"a"})) {
+    FlushFileSystem();
+    xm_client::KeyOptions options;
+    options.file = path.string();
+    timed = xm_client::Keys(*editor, {"ctrl+s"}, options);
+  }
+  xm_client::End(*editor);
+  if (timed.size() != 1 || xm_client::WaitedMs(timed[0]) < 0)
+    return Problem("save", "the file was not replaced after Ctrl+S");
+  if (!HoldsExactly(path, "a" + ReadWhole(g_docs.windows50)))
+    return Problem("save", "the saved file does not hold the edited text");
+  Record("save", xm_client::WaitedMs(timed[0]) / 1e3);
+  Record("save/disk", Number(timed[0], "file_ms") / 1e3);
+  const fs::path copy = g_folder / "save-copy.txt";
+  fs::remove(copy);
+  FlushFileSystem();
+  TimeTool("save/cp",
+           {"sh", "-c", "cp -- \"$0\" \"$1\" && sync -- \"$1\"", path.string(), copy.string()});
+}
+
+// ---------------------------------------------------------------------------------------------
+// The table
+
+std::string Seconds(double s) {
+  char text[32];
+  if (s < 0) return "n/a";
+  if (s < 1)
+    std::snprintf(text, sizeof text, "%.1f ms", s * 1e3);
+  else
+    std::snprintf(text, sizeof text, "%.3f s", s);
+  return text;
+}
+
+std::string Ratio(double a, double b) {
+  char text[32];
+  if (a < 0 || b <= 0) return "n/a";
+  std::snprintf(text, sizeof text, "%.2fx", a / b);
+  return text;
+}
+
+void Row(const std::string& work, const std::string& figure, const std::string& target,
+         std::optional<bool> met) {
+  std::printf("  %-52s %-20s %-24s %s\n", work.c_str(), figure.c_str(), target.c_str(),
+              met ? bench_support::Verdict(*met) : "");
+}
+
+void Beside(const std::string& text) { std::printf("  %-52s   %s\n", "", text.c_str()); }
+
+void WhyMissing(const std::string& name) {
+  for (const auto* notes : {&g_refusals, &g_problems})
+    for (const auto& [key, what] : *notes)
+      if (key == name || key.starts_with(name + "/")) Beside(key + ": " + what);
+}
+
+// The value less the empty start: what opening the document added; -1 when unknown.
+double Net(const std::string& name) {
+  const double value = Median(name), start = Median("start");
+  return value < 0 || start < 0 ? -1 : value - start;
+}
+
+std::string Peers(const std::string& name, double figure) {
+  std::string text;
+  for (const char* tool : {"floor", "cat", "iconv"}) {
+    const double t = Median(name + "/" + tool);
+    if (t < 0) continue;
+    text += std::string(text.empty() ? "" : ";  ") + tool + " " + Seconds(t);
+    if (figure >= 0) text += " (" + Ratio(figure, t) + ")";
+  }
+  return text;
+}
+
+void OpenRows(const std::string& name, const std::string& work, double maxSeconds,
+              double maxFloorRatio, double fileBytes) {
+  const double net = Net(name), floor = Median(name + "/floor");
+  Row(work, Seconds(net),
+      maxSeconds > 0 ? "<= " + Seconds(maxSeconds) : std::string("(a baseline)"),
+      maxSeconds > 0 ? std::optional<bool>(net >= 0 && net <= maxSeconds) : std::nullopt);
+  if (net < 0) WhyMissing(name);
+  if (net >= 0 && maxSeconds > 0)
+    Beside("from the start: the window mapped at " + Seconds(Median(name + "/map")) +
+           ", the document painted and answering at " + Seconds(Median(name)) +
+           ", the CPU quiet from " + Seconds(Median(name + "/quiet")));
+  Beside(Peers(name, net));
+  if (maxFloorRatio > 0) {
+    char target[32];
+    std::snprintf(target, sizeof target, "<= %.1fx the floor", maxFloorRatio);
+    Row("    the same, as a ratio to the floor", Ratio(net, floor), target,
+        net >= 0 && floor > 0 && net / floor <= maxFloorRatio);
+  }
+  const double peak = Median(name + "/peak");
+  if (peak > 0 && maxSeconds > 0 && net >= 0) {
+    char figure[32], beside[96];
+    std::snprintf(figure, sizeof figure, "%.2f B/B", peak / fileBytes);
+    std::snprintf(beside, sizeof beside, "%.0f MB at the peak; the empty start %.0f MB", peak / 1e6,
+                  Median("start/peak") / 1e6);
+    Row("    peak memory per file byte (the whole process)", figure, "<= 2 B/B",
+        net >= 0 && peak / fileBytes <= 2);
+    Beside(beside);
+  }
+}
+
+void RelativeOpenRow(const std::string& name, const std::string& work, double figure,
+                     const std::string& base, double maxRatio) {
+  const double baseNet = Net(base);
+  char target[64];
+  std::snprintf(target, sizeof target, "<= %.1fx %s", maxRatio, base.c_str());
+  Row(work, Seconds(figure) + " (" + Ratio(figure, baseNet) + ")", target,
+      figure >= 0 && baseNet > 0 && figure / baseNet <= maxRatio);
+  if (figure < 0) WhyMissing(name);
+  Beside(Peers(name, figure));
+}
+
+// A kind of key: median, first and maximum; the target holds for the maximum.
+void KeyRow(const std::string& name, const std::string& work, double maxSeconds) {
+  const auto& firsts = g_firsts[name];
+  const double first = firsts.empty() ? -1 : bench_support::Median(firsts);
+  const double max = Max(name);
+  Row(work, Seconds(max) + " max", "<= " + Seconds(maxSeconds) + " (the max)",
+      max >= 0 && max <= maxSeconds && !g_problems.count(name));
+  char beside[128];
+  std::snprintf(beside, sizeof beside, "median %s, first %s, %zu keys",
+                Seconds(Median(name)).c_str(), Seconds(first).c_str(), g_values[name].size());
+  Beside(beside);
+  WhyMissing(name);
+}
+
+void TimedRow(const std::string& name, const std::string& work, double figure, double maxSeconds,
+              const std::string& beside = {}) {
+  Row(work, Seconds(figure), "<= " + Seconds(maxSeconds),
+      figure >= 0 && figure <= maxSeconds && !g_problems.count(name));
+  if (!beside.empty()) Beside(beside);
+  if (figure < 0) WhyMissing(name);
+}
+
+void PrintTable(const std::set<std::string>& groups, int runs) {
+  std::printf(
+      "\nThe editor from outside: %d runs, medians unless named; xm's clock, Xvfb without a "
+      "window manager\n",
+      runs);
+  Row("work", "measured", "target", std::nullopt);
+  const auto size = [](const fs::path& p) { return static_cast<double>(fs::file_size(p)); };
+  if (groups.count("open")) {
+    Row("start with an empty document, painted and answering", Seconds(Median("start")),
+        "(subtracted below)", std::nullopt);
+    OpenRows("windows50", "open 50 MB Windows-1255 (automatic width on)", 0.15, 1.5,
+             size(g_docs.windows50));
+    OpenRows("windows500", "open 500 MB Windows-1255", 1.5, 0, size(g_docs.windows500));
+    RelativeOpenRow("utf8", "open 50 MB UTF-8 Hebrew", Net("utf8"), "windows50", 1.3);
+    OpenRows("windows20", "open 20 MB Windows-1255", 0, 0, size(g_docs.windows20));
+    const double dos = Median("dos20") < 0 ? -1 : Median("dos20") - Median("start");
+    RelativeOpenRow("dos20", "open 20 MB DOS Hebrew, question and conversion", dos, "windows20",
+                    1.3);
+  }
+  if (groups.count("keys")) {
+    KeyRow("keys/a", "a key typed in the middle of 50 MB", 0.005);
+    KeyRow("keys/BackSpace", "Backspace in the middle of 50 MB", 0.005);
+    KeyRow("keys/Next", "PageDown in the middle of 50 MB", 0.005);
+    KeyRow("keys/ctrl+End", "Ctrl+End in 50 MB", 0.005);
+  }
+  if (groups.count("line")) {
+    // Net of the empty start when the open group ran beside it.
+    const double line = Median("line"), start = Median("start");
+    const double open = line < 0 ? -1 : line - std::max(0.0, start);
+    TimedRow("line", "open a 10 MB single line", open, 0.2,
+             "floor " + Seconds(Median("line/floor")) + " (" + Ratio(open, Median("line/floor")) +
+                 ")" + (start >= 0 ? "" : "; not net of the empty start"));
+    KeyRow("line/a", "    a key typed in it", 0.020);
+    KeyRow("line/End", "    End", 0.020);
+    KeyRow("line/Home", "    Home", 0.020);
+  }
+  if (groups.count("wrap")) {
+    KeyRow("wrap/on", "F8 on 50 MB: word wrap on", 0.050);
+    KeyRow("wrap/off", "F8 on 50 MB: word wrap off", 0.050);
+    KeyRow("wrap/ctrl+End", "Ctrl+End while wrapped", 0.020);
+  }
+  if (groups.count("copy")) {
+    const double select = Median("copy/select"), answer = Median("copy/answer");
+    const double action = select < 0 || answer < 0 ? -1 : select + answer;
+    TimedRow("copy", "Select all + Ctrl+C on 50 MB, until it answers", action, 0.010,
+             "select all " + Seconds(select) + "; Ctrl+C " + Seconds(answer) +
+                 " (the clipboard owned after " + Seconds(Median("copy/owner")) + ")");
+    const double held = Median("copy/held"), xclip = Median("copy/xclip");
+    Row("    Ctrl+C until another client holds all of it",
+        Seconds(held) + " (" + Ratio(held, xclip) + ")", "<= 1.5x xclip",
+        held >= 0 && xclip > 0 && held / xclip <= 1.5);
+    Beside("xclip serving a file of the same bytes: " + Seconds(xclip) +
+           " from its start until read whole");
+    WhyMissing("copy");
+  }
+  if (groups.count("replace")) {
+    for (const auto& [name, work, limit] :
+         {std::tuple{"replace50", "Replace all of 100,000 matches in 50 MB", 0.070},
+          std::tuple{"replace30", "Replace all of 800,000 matches in 30 MB", 0.5}}) {
+      const std::string n = name;
+      TimedRow(n, work, Median(n), limit,
+               "sed " + Seconds(Median(n + "/sed")) + " (" + Ratio(Median(n), Median(n + "/sed")) +
+                   ");  in memory " + Seconds(Median(n + "/memory")) + " (" +
+                   Ratio(Median(n), Median(n + "/memory")) + ")");
+    }
+  }
+  if (groups.count("find")) TimedRow("find", "F3 to a match 40 MB away", Median("find"), 0.050);
+  if (groups.count("save")) {
+    const double save = Median("save"), cp = Median("save/cp");
+    Row("Ctrl+S of 50 MB after an edit, until on disk",
+        Seconds(save) + " (" + Ratio(save, cp) + ")", "<= 1.2x cp + fsync",
+        save >= 0 && cp > 0 && save / cp <= 1.2 && !g_problems.count("save"));
+    Beside("the new file in place after " + Seconds(Median("save/disk")) + ";  cp + fsync " +
+           Seconds(cp));
+    WhyMissing("save");
+  }
+  Row("100,000 random edits at 50 MB", "see bench_pieces", "(the model alone)", std::nullopt);
+  if (!g_problems.empty()) {
+    std::printf("\nMeasures that failed (the benchmark fails):\n");
+    for (const auto& [name, what] : g_problems)
+      std::printf("  %s: %s\n", name.c_str(), what.c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 3;
+  bool keep = false;
+  const std::vector<std::string> allGroups = {"open", "keys",    "line", "wrap",
+                                              "copy", "replace", "find", "save"};
+  std::set<std::string> groups(allGroups.begin(), allGroups.end());
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (a == "--only" && i + 1 < argc) {
+      groups.clear();
+      std::string list = argv[++i];
+      for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        groups.insert(list.substr(at, comma - at));
+        at = comma + 1;
+      }
+    } else if (a == "--keep") {
+      keep = true;
+    } else {
+      std::fprintf(stderr, "usage: %s [--runs N] [--only GROUP,...] [--keep]\n", argv[0]);
+      return 2;
+    }
+  }
+  for (const std::string& g : groups)
+    if (std::find(allGroups.begin(), allGroups.end(), g) == allGroups.end()) {
+      std::fprintf(stderr, "unknown group %s\n", g.c_str());
+      return 2;
+    }
+  if (!std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "No X display: run this through bench/run.sh, which starts Xvfb.\n");
+    return 2;
+  }
+
+  // The editor's private home, and its own copy of the program: no settings file of anyone's.
+  g_folder = bench_support::NewFolder("bench_window");
+  for (const char* sub :
+       {"home/.config", "home/.local/state", "home/.local/share", "home/.cache", "runtime", "bin"})
+    fs::create_directories(g_folder / sub);
+  fs::permissions(g_folder / "runtime", fs::perms::owner_all);
+  const fs::path home = g_folder / "home";
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  setenv("XDG_STATE_HOME", (home / ".local/state").c_str(), 1);
+  setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (g_folder / "runtime").c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  setenv("LANG", "C.UTF-8", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  for (const char* name : {"WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER"})
+    unsetenv(name);
+  const fs::path editor = g_folder / "bin" / "kulmo";
+  fs::copy_file(KULMO_PROGRAM, editor);
+  // The editor outlives the xm that started it: it comes back to this process to be reaped.
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  xm_client::SetUp({XM_PROGRAM, editor.string(), g_folder.string()});
+
+  std::fprintf(stderr, "bench_window: writing the documents in %s\n", g_folder.c_str());
+  if (!window_work::WriteDocuments(g_folder, g_docs)) {
+    std::fprintf(stderr, "the documents could not be written\n");
+    fs::remove_all(g_folder);
+    return 1;
+  }
+  const std::vector<std::pair<std::string, std::function<void(int)>>> work = {
+      {"open", [](int) { GroupOpen(); }},
+      {"keys", [](int) { GroupKeys(); }},
+      {"line", [](int) { GroupLine(); }},
+      {"wrap", [](int) { GroupWrap(); }},
+      {"copy", GroupCopy},
+      {"replace", GroupReplace},
+      {"find", [](int) { GroupFind(); }},
+      {"save", [](int) { GroupSave(); }}};
+  for (int run = 0; run < runs; ++run)
+    for (const auto& [name, group] : work) {
+      if (!groups.count(name)) continue;
+      std::fprintf(stderr, "run %d/%d: %s\n", run + 1, runs, name.c_str());
+      try {
+        group(run);
+      } catch (const std::exception& e) {
+        Problem(name, e.what());
+      }
+    }
+  PrintTable(groups, runs);
+  if (keep)
+    std::printf("\nThe documents and the editor's log are kept in %s\n", g_folder.c_str());
+  else
+    fs::remove_all(g_folder);
+  return g_problems.empty() ? 0 : 1;
+}
