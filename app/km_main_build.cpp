@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <vector>
 
 #include "app/km_main.h"
 #include "platform/finddialog.h"
@@ -46,128 +47,172 @@ QAction* Tmainform::AddItem(QMenu* menu, const char* name, const QString& captio
 }
 
 void Tmainform::BuildMenus() {
-  QMenuBar* bar = menuBar();
-  auto menu = [&](const char* name, const QString& title, bool updates) {
-    QMenu* m = bar->addMenu(title);
-    m->setObjectName(QLatin1String(name));
-    if (updates) connect(m, &QMenu::aboutToShow, this, [this] { Run(&Tmainform::UpdateMenus); });
-    return m;
-  };
-  auto separator = [&](QMenu* m, const char* name) {
-    QAction* s = m->addSeparator();
-    s->setObjectName(QLatin1String(name));
-    return s;
-  };
-  auto closeGroup = [&](QMenu* top) {
-    for (ShortcutItem& item : shortcutItems_)
-      if (!item.topMenu) item.topMenu = top;
-  };
+  using T = Tmainform;
   const QKeySequence none;
+  // A menu item: its member, object name, caption, shortcut, handler and whether it carries a
+  // check mark; a row without a caption is a separator.
+  struct Item {
+    QAction* T::*member;
+    const char* name;
+    QString caption = {};
+    QKeySequence key = {};
+    void (T::*handler)() = nullptr;
+    bool checkMark = false;
+  };
+  // A menu of the menu bar; `updates`: opening it runs UpdateMenus.
+  struct Menu {
+    QMenu* T::*member;
+    const char* name;
+    QString title;
+    bool updates;
+    std::vector<Item> items;
+  };
+  const Menu menus[] = {
+      {&T::mnu_File,
+       "mnu_File",
+       QStringLiteral("&קובץ"),
+       true,
+       {
+           // The recent files' submenu comes first (below).
+           {&T::mnu_FileOpen, "mnu_FileOpen", QStringLiteral("&פתח"), Qt::CTRL | Qt::Key_O,
+            &T::mnu_FileOpenClick},
+           {&T::mnu_FileSave, "mnu_FileSave", QStringLiteral("&שמור"), Qt::CTRL | Qt::Key_S,
+            &T::mnu_FileSaveClick},
+           {&T::mnu_SaveAs, "mnu_SaveAs", QStringLiteral("שמור &בשם"), Qt::CTRL | Qt::Key_W,
+            &T::mnu_SaveAsClick},
+           {&T::mnu_FileNew, "mnu_FileNew", QStringLiteral("&חדש"), none, &T::mnu_FileNewClick},
+           {&T::mnu_LoadAscii, "mnu_LoadAscii", QStringLiteral("&טעו קובץ ASCII"),
+            Qt::CTRL | Qt::Key_L, &T::mnu_LoadAsciiClick},
+           {&T::mnu_SaveAscii, "mnu_SaveAscii", QStringLiteral("שמור קובץ ASCII"), none,
+            &T::mnu_SaveAsciiClick},
+           {&T::N2, "N2"},
+           {&T::mnu_Print, "mnu_Print", QStringLiteral("&הדפסה"), Qt::CTRL | Qt::Key_P,
+            &T::mnu_PrintClick},
+           {&T::mnu_WindowNew, "mnu_WindowNew", QStringLiteral("חלון &נוסף"), Qt::CTRL | Qt::Key_N,
+            &T::mnu_WindowNewClick},
+           {&T::mnu_Explore, "mnu_Explore", QStringLiteral("&סייר"), Qt::CTRL | Qt::Key_E,
+            &T::mnu_ExploreClick},
+           {&T::mnu_Quit, "mnu_Quit", QStringLiteral("&יציאה"), Qt::CTRL | Qt::Key_Q,
+            &T::mnu_QuitClick},
+       }},
+      {&T::N10,
+       "N10",
+       QStringLiteral("&עריכה"),
+       true,
+       {
+           {&T::mnu_Undo, "mnu_Undo", QStringLiteral("&בטל"), Qt::CTRL | Qt::Key_Z,
+            &T::mnu_UndoClick},
+           {&T::mnu_Cut, "mnu_Cut", QStringLiteral("&גזור"), Qt::CTRL | Qt::Key_X,
+            &T::mnu_CutClick},
+           {&T::mnu_Copy, "mnu_Copy", QStringLiteral("&העתק"), Qt::CTRL | Qt::Key_C,
+            &T::mnu_CopyClick},
+           {&T::mnu_Paste, "mnu_Paste", QStringLiteral("ה&דבק"), Qt::CTRL | Qt::Key_V,
+            &T::mnu_PasteClick},
+           {&T::mnu_SellectAll, "mnu_SellectAll", QStringLiteral("בחר ה&כל"), Qt::CTRL | Qt::Key_A,
+            &T::mnu_SellectAllClick},
+           {&T::mnu_DelWord, "mnu_DelWord", QStringLiteral("מחק מילה"), Qt::CTRL | Qt::Key_T,
+            &T::mnu_DelWordClick},
+           {&T::mnu_DelLine, "mnu_DelLine", QStringLiteral("מחק שורה"), Qt::CTRL | Qt::Key_Y,
+            &T::mnu_DelLineClick},
+           {&T::N17, "N17"},  // disabled (below)
+           {&T::mnu_Date, "mnu_Date", QStringLiteral("&תאריך ושעה"), Qt::Key_F5, &T::mnu_DateClick},
+           {&T::mnu_Calendar, "mnu_Calendar", QStringLiteral("&לוח שנה"), Qt::Key_F6,
+            &T::mnu_CalendarClick, true},
+           {&T::mnu_HebReverse, "mnu_HebReverse", QStringLiteral("הפוך עברית"), none,
+            &T::mnu_HebReverseClick},
+       }},
+      {&T::N1,
+       "N1",
+       QStringLiteral("&תצוגה"),
+       true,
+       {
+           {&T::mnu_Zoom, "mnu_Zoom", QStringLiteral("חלון/&מסך מלא"), Qt::CTRL | Qt::Key_M,
+            &T::mnu_ZoomClick},
+           {&T::mnu_FontDlg, "mnu_FontDlg", QStringLiteral("&גופן ..."), none,
+            &T::mnu_FontDlgClick},
+           {&T::mnu_FontProp, "mnu_FontProp", QStringLiteral("גופן במרווח &יחסי"), Qt::Key_F7,
+            &T::mnu_FontPropClick, true},
+           {&T::mnu_Wrap, "mnu_Wrap", QStringLiteral("גלישת &שורות"), Qt::Key_F8, &T::mnu_WrapClick,
+            true},
+           {&T::mnu_AutoWidth, "mnu_AutoWidth", QStringLiteral("התאמת רוחב תצוגה בטעינת מסמך"),
+            none, &T::mnu_AutoWidthClick, true},
+           {&T::mnu_EditEng, "mnu_EditEng", QStringLiteral("&אנגלית  (משמאל לימין)"), none,
+            &T::mnu_EditEngClick},
+           {&T::mnu_EditHeb, "mnu_EditHeb", QStringLiteral("&עברית  (מימין לשמאל)"), none,
+            &T::mnu_EditHebClick},
+           {&T::mnu_Refresh, "mnu_Refresh", QStringLiteral("&רענן תצוגה"), Qt::Key_F12,
+            &T::mnu_RefreshClick},
+       }},
+      {&T::N18,
+       "N18",
+       QStringLiteral("&חיפוש"),
+       true,
+       {
+           {&T::mnu_Find, "mnu_Find", QStringLiteral("&חפש"), Qt::CTRL | Qt::Key_F,
+            &T::mnu_FindClick},
+           {&T::mnu_Next, "mnu_Next", QStringLiteral("חפש את ה&בא"), Qt::Key_F3, &T::mnu_NextClick},
+           {&T::mnu_Replace, "mnu_Replace", QStringLiteral("&החלף"), Qt::CTRL | Qt::Key_R,
+            &T::mnu_ReplaceClick},
+           {&T::mnu_SearchFiles, "mnu_SearchFiles", QStringLiteral("חפש טקסט ב&קבצים"),
+            Qt::CTRL | Qt::Key_G, &T::mnu_SearchFilesClick},
+       }},
+      {&T::N3,
+       "N3",
+       QStringLiteral("&אפשרויות"),
+       false,
+       {
+           {&T::mnu_optSaveOnExit, "mnu_optSaveOnExit", QStringLiteral("שמור הגדרות ב&יציאה"), none,
+            &T::mnu_optSaveOnExitClick, true},
+           {&T::mnu_optSaveNow, "mnu_optSaveNow", QStringLiteral("&שמור הגדרות עכשיו"), none,
+            &T::mnu_optSaveNowClick},
+           {&T::mnu_OptEdit, "mnu_OptEdit", QStringLiteral("&ערוך קובץ הגדרות"), none,
+            &T::mnu_OptEditClick},
+           {&T::N4, "N4"},
+           {&T::mnu_AskSaveOnExit, "mnu_AskSaveOnExit", QStringLiteral("&בדוק שמירת שנויים"), none,
+            &T::mnu_AskSaveOnExitClick, true},
+       }},
+      {&T::N22,
+       "N22",
+       QStringLiteral("ע&זרה"),
+       true,
+       {
+           {&T::mnu_ReadMe, "mnu_ReadMe", QStringLiteral("&קראותי"), Qt::Key_F1,
+            &T::mnu_ReadMeClick},
+           {&T::mnu_about, "mnu_about", QStringLiteral("&אודות"), none, &T::mnu_aboutClick},
+       }},
+  };
 
-  mnu_File = menu("mnu_File", QStringLiteral("&קובץ"), true);
-  mnu_lastfiles = mnu_File->addMenu(QStringLiteral("&קבצים אחרונים"));
-  mnu_lastfiles->setObjectName(QStringLiteral("mnu_lastfiles"));
-  for (int i = 0; i < 8; ++i) {
-    const QByteArray name = "mnu_lf" + QByteArray::number(i + 1);
-    mnu_lf[i] = AddItem(mnu_lastfiles, name.constData(), QStringLiteral("&%1. ").arg(i + 1),
-                        QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), nullptr);
-    connect(mnu_lf[i], &QAction::triggered, this,
-            [this, i] { Run([this, i] { RecentFileClick(i); }); });
+  // The recent files: mnu_lf1 to mnu_lf8 in their submenu, each opening its own entry.
+  const auto addRecentFiles = [this] {
+    mnu_lastfiles = mnu_File->addMenu(QStringLiteral("&קבצים אחרונים"));
+    mnu_lastfiles->setObjectName(QStringLiteral("mnu_lastfiles"));
+    for (int i = 0; i < 8; ++i) {
+      const QByteArray name = "mnu_lf" + QByteArray::number(i + 1);
+      mnu_lf[i] = AddItem(mnu_lastfiles, name.constData(), QStringLiteral("&%1. ").arg(i + 1),
+                          QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + i)), nullptr);
+      connect(mnu_lf[i], &QAction::triggered, this,
+              [this, i] { Run([this, i] { RecentFileClick(i); }); });
+    }
+  };
+  for (const Menu& m : menus) {
+    QMenu* menu = this->*m.member = menuBar()->addMenu(m.title);
+    menu->setObjectName(QLatin1String(m.name));
+    if (m.updates) connect(menu, &QMenu::aboutToShow, this, [this] { Run(&T::UpdateMenus); });
+    if (m.member == &T::mnu_File) addRecentFiles();
+    for (const Item& item : m.items) {
+      if (item.caption.isEmpty()) {
+        this->*item.member = menu->addSeparator();
+        (this->*item.member)->setObjectName(QLatin1String(item.name));
+      } else {
+        this->*item.member =
+            AddItem(menu, item.name, item.caption, item.key, item.handler, item.checkMark);
+      }
+    }
+    // The shortcut keys of this menu's items run its click event first.
+    for (ShortcutItem& s : shortcutItems_)
+      if (!s.topMenu) s.topMenu = menu;
   }
-  mnu_FileOpen = AddItem(mnu_File, "mnu_FileOpen", QStringLiteral("&פתח"), Qt::CTRL | Qt::Key_O,
-                         &Tmainform::mnu_FileOpenClick);
-  mnu_FileSave = AddItem(mnu_File, "mnu_FileSave", QStringLiteral("&שמור"), Qt::CTRL | Qt::Key_S,
-                         &Tmainform::mnu_FileSaveClick);
-  mnu_SaveAs = AddItem(mnu_File, "mnu_SaveAs", QStringLiteral("שמור &בשם"), Qt::CTRL | Qt::Key_W,
-                       &Tmainform::mnu_SaveAsClick);
-  mnu_FileNew =
-      AddItem(mnu_File, "mnu_FileNew", QStringLiteral("&חדש"), none, &Tmainform::mnu_FileNewClick);
-  mnu_LoadAscii = AddItem(mnu_File, "mnu_LoadAscii", QStringLiteral("&טעו קובץ ASCII"),
-                          Qt::CTRL | Qt::Key_L, &Tmainform::mnu_LoadAsciiClick);
-  mnu_SaveAscii = AddItem(mnu_File, "mnu_SaveAscii", QStringLiteral("שמור קובץ ASCII"), none,
-                          &Tmainform::mnu_SaveAsciiClick);
-  N2 = separator(mnu_File, "N2");
-  mnu_Print = AddItem(mnu_File, "mnu_Print", QStringLiteral("&הדפסה"), Qt::CTRL | Qt::Key_P,
-                      &Tmainform::mnu_PrintClick);
-  mnu_WindowNew = AddItem(mnu_File, "mnu_WindowNew", QStringLiteral("חלון &נוסף"),
-                          Qt::CTRL | Qt::Key_N, &Tmainform::mnu_WindowNewClick);
-  mnu_Explore = AddItem(mnu_File, "mnu_Explore", QStringLiteral("&סייר"), Qt::CTRL | Qt::Key_E,
-                        &Tmainform::mnu_ExploreClick);
-  mnu_Quit = AddItem(mnu_File, "mnu_Quit", QStringLiteral("&יציאה"), Qt::CTRL | Qt::Key_Q,
-                     &Tmainform::mnu_QuitClick);
-  closeGroup(mnu_File);
-
-  N10 = menu("N10", QStringLiteral("&עריכה"), true);
-  mnu_Undo = AddItem(N10, "mnu_Undo", QStringLiteral("&בטל"), Qt::CTRL | Qt::Key_Z,
-                     &Tmainform::mnu_UndoClick);
-  mnu_Cut = AddItem(N10, "mnu_Cut", QStringLiteral("&גזור"), Qt::CTRL | Qt::Key_X,
-                    &Tmainform::mnu_CutClick);
-  mnu_Copy = AddItem(N10, "mnu_Copy", QStringLiteral("&העתק"), Qt::CTRL | Qt::Key_C,
-                     &Tmainform::mnu_CopyClick);
-  mnu_Paste = AddItem(N10, "mnu_Paste", QStringLiteral("ה&דבק"), Qt::CTRL | Qt::Key_V,
-                      &Tmainform::mnu_PasteClick);
-  mnu_SellectAll = AddItem(N10, "mnu_SellectAll", QStringLiteral("בחר ה&כל"), Qt::CTRL | Qt::Key_A,
-                           &Tmainform::mnu_SellectAllClick);
-  mnu_DelWord = AddItem(N10, "mnu_DelWord", QStringLiteral("מחק מילה"), Qt::CTRL | Qt::Key_T,
-                        &Tmainform::mnu_DelWordClick);
-  mnu_DelLine = AddItem(N10, "mnu_DelLine", QStringLiteral("מחק שורה"), Qt::CTRL | Qt::Key_Y,
-                        &Tmainform::mnu_DelLineClick);
-  N17 = separator(N10, "N17");
   N17->setEnabled(false);
-  mnu_Date = AddItem(N10, "mnu_Date", QStringLiteral("&תאריך ושעה"), Qt::Key_F5,
-                     &Tmainform::mnu_DateClick);
-  mnu_Calendar = AddItem(N10, "mnu_Calendar", QStringLiteral("&לוח שנה"), Qt::Key_F6,
-                         &Tmainform::mnu_CalendarClick, true);
-  mnu_HebReverse = AddItem(N10, "mnu_HebReverse", QStringLiteral("הפוך עברית"), none,
-                           &Tmainform::mnu_HebReverseClick);
-  closeGroup(N10);
-
-  N1 = menu("N1", QStringLiteral("&תצוגה"), true);
-  mnu_Zoom = AddItem(N1, "mnu_Zoom", QStringLiteral("חלון/&מסך מלא"), Qt::CTRL | Qt::Key_M,
-                     &Tmainform::mnu_ZoomClick);
-  mnu_FontDlg =
-      AddItem(N1, "mnu_FontDlg", QStringLiteral("&גופן ..."), none, &Tmainform::mnu_FontDlgClick);
-  mnu_FontProp = AddItem(N1, "mnu_FontProp", QStringLiteral("גופן במרווח &יחסי"), Qt::Key_F7,
-                         &Tmainform::mnu_FontPropClick, true);
-  mnu_Wrap = AddItem(N1, "mnu_Wrap", QStringLiteral("גלישת &שורות"), Qt::Key_F8,
-                     &Tmainform::mnu_WrapClick, true);
-  mnu_AutoWidth = AddItem(N1, "mnu_AutoWidth", QStringLiteral("התאמת רוחב תצוגה בטעינת מסמך"), none,
-                          &Tmainform::mnu_AutoWidthClick, true);
-  mnu_EditEng = AddItem(N1, "mnu_EditEng", QStringLiteral("&אנגלית  (משמאל לימין)"), none,
-                        &Tmainform::mnu_EditEngClick);
-  mnu_EditHeb = AddItem(N1, "mnu_EditHeb", QStringLiteral("&עברית  (מימין לשמאל)"), none,
-                        &Tmainform::mnu_EditHebClick);
-  mnu_Refresh = AddItem(N1, "mnu_Refresh", QStringLiteral("&רענן תצוגה"), Qt::Key_F12,
-                        &Tmainform::mnu_RefreshClick);
-  closeGroup(N1);
-
-  N18 = menu("N18", QStringLiteral("&חיפוש"), true);
-  mnu_Find = AddItem(N18, "mnu_Find", QStringLiteral("&חפש"), Qt::CTRL | Qt::Key_F,
-                     &Tmainform::mnu_FindClick);
-  mnu_Next = AddItem(N18, "mnu_Next", QStringLiteral("חפש את ה&בא"), Qt::Key_F3,
-                     &Tmainform::mnu_NextClick);
-  mnu_Replace = AddItem(N18, "mnu_Replace", QStringLiteral("&החלף"), Qt::CTRL | Qt::Key_R,
-                        &Tmainform::mnu_ReplaceClick);
-  mnu_SearchFiles = AddItem(N18, "mnu_SearchFiles", QStringLiteral("חפש טקסט ב&קבצים"),
-                            Qt::CTRL | Qt::Key_G, &Tmainform::mnu_SearchFilesClick);
-  closeGroup(N18);
-
-  N3 = menu("N3", QStringLiteral("&אפשרויות"), false);
-  mnu_optSaveOnExit = AddItem(N3, "mnu_optSaveOnExit", QStringLiteral("שמור הגדרות ב&יציאה"), none,
-                              &Tmainform::mnu_optSaveOnExitClick, true);
-  mnu_optSaveNow = AddItem(N3, "mnu_optSaveNow", QStringLiteral("&שמור הגדרות עכשיו"), none,
-                           &Tmainform::mnu_optSaveNowClick);
-  mnu_OptEdit = AddItem(N3, "mnu_OptEdit", QStringLiteral("&ערוך קובץ הגדרות"), none,
-                        &Tmainform::mnu_OptEditClick);
-  N4 = separator(N3, "N4");
-  mnu_AskSaveOnExit = AddItem(N3, "mnu_AskSaveOnExit", QStringLiteral("&בדוק שמירת שנויים"), none,
-                              &Tmainform::mnu_AskSaveOnExitClick, true);
-
-  N22 = menu("N22", QStringLiteral("ע&זרה"), true);
-  mnu_ReadMe = AddItem(N22, "mnu_ReadMe", QStringLiteral("&קראותי"), Qt::Key_F1,
-                       &Tmainform::mnu_ReadMeClick);
-  mnu_about = AddItem(N22, "mnu_about", QStringLiteral("&אודות"), none, &Tmainform::mnu_aboutClick);
-  closeGroup(N22);
 }
 
 QToolButton* Tmainform::AddButton(const char* name, const QString& hint, int picture,

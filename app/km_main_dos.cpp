@@ -8,6 +8,8 @@
 #include "hebrew/km_cnvrt.h"
 #include "hebrew/km_detect.h"
 #include "hebrew/km_heb.h"
+#include "platform/byteview.h"
+#include "platform/lines.h"
 #include "platform/memo.h"
 #include "platform/textfile.h"
 #include "util/km_util.h"
@@ -17,12 +19,11 @@ using namespace km_main_p;
 namespace {
 
 using km_cnvrt::LineConversion;
-
-std::string_view View(const QByteArray& bytes) { return {bytes.constData(), size_t(bytes.size())}; }
+using platform::ByteView;
 
 // Every line of a text (line breaks CR LF, lone CR or lone LF) converted, each followed by CR LF.
 QByteArray ConvertLines(const QByteArray& text, LineConversion conversion) {
-  const std::string_view in = View(text);
+  const std::string_view in = ByteView(text);
   QByteArray out(qsizetype(km_cnvrt::ConvertedLinesSize(in, conversion)), Qt::Uninitialized);
   out.truncate(qsizetype(km_cnvrt::ConvertLines(in, conversion, out.data())));
   return out;
@@ -44,14 +45,13 @@ struct Ends {
 };
 
 Ends FirstAndLastLines(const QByteArray& text, qsizetype lines) {
-  const std::string_view in = View(text);
+  const std::string_view in = ByteView(text);
   std::vector<std::size_t> starts(static_cast<std::size_t>(lines));  // of the last lines seen
   std::size_t headEnd = 0;
   qsizetype count = 0;
-  for (std::size_t pos = 0; pos < in.size(); ++count) {
-    starts[static_cast<std::size_t>(count % lines)] = pos;
-    km_cnvrt::NextLine(in, pos);
-    if (count + 1 == lines) headEnd = pos;
+  for (const lines::Line& line : lines::Split(in)) {
+    starts[static_cast<std::size_t>(count % lines)] = std::size_t(line.text.data() - in.data());
+    if (++count == lines) headEnd = line.Next(in);
   }
   if (count <= 2 * lines) return {text, 0};
   const std::size_t tailStart = starts[static_cast<std::size_t>(count % lines)];
@@ -70,8 +70,8 @@ void Tmainform::ConvertInto(const QByteArray& text, TConversion choice) {
 
 bool Tmainform::IsDosOnOpen(const QByteArray& text) const {
   // While word wrap is on the sample is the displayed lines, which only the editor knows.
-  return !Memo1->WordWrap() &&
-         km_detect::Decide(km_detect::CountSample(View(text))) == km_detect::Language::DosHebrew;
+  return !Memo1->WordWrap() && km_detect::Decide(km_detect::CountSample(ByteView(text))) ==
+                                   km_detect::Language::DosHebrew;
 }
 
 void Tmainform::ShowDosPreview(const QByteArray& text) {
@@ -99,7 +99,7 @@ void Tmainform::ConvertOnOpen(const QByteArray& text) {
 void Tmainform::DetectLanguage(bool mayBeDos) {
   km_detect::LetterCounts counts;
   for (const QByteArray& line : Memo1->Lines(int(km_detect::SampleLines)))
-    km_detect::CountLine(View(line), counts);
+    km_detect::CountLine(ByteView(line), counts);
   switch (km_detect::Decide(counts, mayBeDos)) {
     case km_detect::Language::DosHebrew: {
       const TConversion choice =

@@ -133,16 +133,16 @@ void Tmainform::OfferWordPad(const QString& name) {
 #ifdef _WIN32
   const QString list = QString::fromLatin1(km_util::kWordPadFolders.data(),
                                            qsizetype(km_util::kWordPadFolders.size())) +
-                       platform::ProgramSearchPath();
+                       km_util::ProgramSearchPath();
 #else
-  const QString list = platform::ProgramSearchPath();
+  const QString list = km_util::ProgramSearchPath();
 #endif
   const QString wordpad = platform::FindProgram(QStringLiteral("WORDPAD.EXE"), list);
   if (wordpad.isEmpty()) {
     Dlg().ShowMessage(this, QStringLiteral("WORDPAD.EXE לא מוצא את"));
     return;
   }
-  platform::StartProgram(wordpad, {name});
+  km_util::RunProgram(wordpad, {name});
 }
 
 bool Tmainform::WriteDocument(const QString& name) {

@@ -15,6 +15,7 @@
 #include "platform/memo.h"
 #include "platform/shell.h"
 #include "print/km_print.h"
+#include "util/km_util.h"
 
 using namespace km_main_p;
 
@@ -156,58 +157,54 @@ void Tmainform::SaveSettings() {
 void Tmainform::LoadSettings() {
   const platform::IniFile ini(Bytes(FIniName));
   if (!ini.Exists()) return;
-  try {
-    if (ini.ReadBool(kSection, "ViewFullScreen", isMaximized())) {
-      setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
-    } else {
-      setWindowState(Qt::WindowNoState);
-      QRect outer = frameGeometry();
-      outer.moveLeft(ini.ReadInteger(kSection, "ViewLeft", outer.x()));
-      outer.moveTop(ini.ReadInteger(kSection, "ViewTop", outer.y()));
-      outer.setWidth(ini.ReadInteger(kSection, "ViewWidth", outer.width()));
-      outer.setHeight(ini.ReadInteger(kSection, "ViewHeight", outer.height()));
-      SetOuterGeometry(outer);
-    }
+  if (ini.ReadBool(kSection, "ViewFullScreen", isMaximized())) {
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+  } else {
+    setWindowState(Qt::WindowNoState);
+    QRect outer = frameGeometry();
+    outer.moveLeft(ini.ReadInteger(kSection, "ViewLeft", outer.x()));
+    outer.moveTop(ini.ReadInteger(kSection, "ViewTop", outer.y()));
+    outer.setWidth(ini.ReadInteger(kSection, "ViewWidth", outer.width()));
+    outer.setHeight(ini.ReadInteger(kSection, "ViewHeight", outer.height()));
+    SetOuterGeometry(outer);
+  }
 
-    mnu_FontProp->setChecked(ini.ReadBool(kSection, "FontProp", mnu_FontProp->isChecked()));
-    Memo1->SetPitch(mnu_FontProp->isChecked() ? platform::Memo::FontPitch::Variable
-                                              : platform::Memo::FontPitch::Fixed);
-    mnu_Wrap->setChecked(ini.ReadBool(kSection, "WrapLines", mnu_Wrap->isChecked()));
-    Memo1->SetWordWrap(mnu_Wrap->isChecked());
-    mnu_AutoWidth->setChecked(ini.ReadBool(kSection, "AutoWidth", mnu_AutoWidth->isChecked()));
-    FAutoWidth = mnu_AutoWidth->isChecked();
+  mnu_FontProp->setChecked(ini.ReadBool(kSection, "FontProp", mnu_FontProp->isChecked()));
+  Memo1->SetPitch(mnu_FontProp->isChecked() ? platform::Memo::FontPitch::Variable
+                                            : platform::Memo::FontPitch::Fixed);
+  mnu_Wrap->setChecked(ini.ReadBool(kSection, "WrapLines", mnu_Wrap->isChecked()));
+  Memo1->SetWordWrap(mnu_Wrap->isChecked());
+  mnu_AutoWidth->setChecked(ini.ReadBool(kSection, "AutoWidth", mnu_AutoWidth->isChecked()));
+  FAutoWidth = mnu_AutoWidth->isChecked();
 
-    QFont font = Memo1->font();
-    font.setFamily(Text(ini.ReadString(kSection, "FontName", Bytes(font.family()))));
-    font.setPointSize(std::max(1, int(ini.ReadInteger(kSection, "FontSize", font.pointSize()))));
-    Memo1->setFont(font);
-    FFontColor = ini.ReadInteger(kSection, "FontColor",
-                                 ColourValue(Memo1->TextColor(), FFontColor, FFontColorShown));
-    Memo1->SetTextColor(ColourOf(FFontColor));
-    FFontColorShown = Memo1->TextColor();
+  QFont font = Memo1->font();
+  font.setFamily(Text(ini.ReadString(kSection, "FontName", Bytes(font.family()))));
+  font.setPointSize(std::max(1, int(ini.ReadInteger(kSection, "FontSize", font.pointSize()))));
+  Memo1->setFont(font);
+  FFontColor = ini.ReadInteger(kSection, "FontColor",
+                               ColourValue(Memo1->TextColor(), FFontColor, FFontColorShown));
+  Memo1->SetTextColor(ColourOf(FFontColor));
+  FFontColorShown = Memo1->TextColor();
 
-    font.setBold(ini.ReadBool(kSection, "FontStyleBold", false));
-    font.setItalic(ini.ReadBool(kSection, "FontStyleItalic", false));
-    font.setUnderline(ini.ReadBool(kSection, "FontStyleUnderline", false));
-    font.setStrikeOut(ini.ReadBool(kSection, "FontStyleStrikeOut", false));
-    Memo1->setFont(font);
-    ChangeFontSize(0);
+  font.setBold(ini.ReadBool(kSection, "FontStyleBold", false));
+  font.setItalic(ini.ReadBool(kSection, "FontStyleItalic", false));
+  font.setUnderline(ini.ReadBool(kSection, "FontStyleUnderline", false));
+  font.setStrikeOut(ini.ReadBool(kSection, "FontStyleStrikeOut", false));
+  Memo1->setFont(font);
+  ChangeFontSize(0);
 
-    mnu_optSaveOnExit->setChecked(
-        ini.ReadBool(kSection, "SaveOnExit", mnu_optSaveOnExit->isChecked()));
-    SetToolBarFlat(ini.ReadBool(kSection, "ToolBarFlat", ToolBarFlat()));
-    km_print::TopMargin = ini.ReadInteger(kSection, "TopMargin", km_print::TopMargin);
-    km_print::BotMargin = ini.ReadInteger(kSection, "BotMargin", km_print::BotMargin);
-    km_print::LineMargin = ini.ReadInteger(kSection, "LineMargin", km_print::LineMargin);
-    mnu_AskSaveOnExit->setChecked(
-        ini.ReadBool(kSection, "AskSaveOnExit", mnu_AskSaveOnExit->isChecked()));
+  mnu_optSaveOnExit->setChecked(
+      ini.ReadBool(kSection, "SaveOnExit", mnu_optSaveOnExit->isChecked()));
+  SetToolBarFlat(ini.ReadBool(kSection, "ToolBarFlat", ToolBarFlat()));
+  km_print::TopMargin = ini.ReadInteger(kSection, "TopMargin", km_print::TopMargin);
+  km_print::BotMargin = ini.ReadInteger(kSection, "BotMargin", km_print::BotMargin);
+  km_print::LineMargin = ini.ReadInteger(kSection, "LineMargin", km_print::LineMargin);
+  mnu_AskSaveOnExit->setChecked(
+      ini.ReadBool(kSection, "AskSaveOnExit", mnu_AskSaveOnExit->isChecked()));
 
-    for (int n = 8; n >= 1; --n) {
-      const QString path = Text(ini.ReadString(kSection, "LastFile" + std::to_string(n), ""));
-      if (!path.isEmpty()) AddRecentFile(path);
-    }
-  } catch (const std::exception&) {
-    Dlg().ShowMessage(this, QStringLiteral("Error writing to INI file") + u'\r' + FIniName);
+  for (int n = 8; n >= 1; --n) {
+    const QString path = Text(ini.ReadString(kSection, "LastFile" + std::to_string(n), ""));
+    if (!path.isEmpty()) AddRecentFile(path);
   }
 }
 
@@ -217,9 +214,7 @@ void Tmainform::mnu_optSaveOnExitClick() {
 
 void Tmainform::mnu_optSaveNowClick() { SaveSettings(); }
 
-void Tmainform::mnu_OptEditClick() {
-  platform::StartProgram(platform::ExecutablePath(), {FIniName});
-}
+void Tmainform::mnu_OptEditClick() { km_util::RunProgram(platform::ExecutablePath(), {FIniName}); }
 
 void Tmainform::mnu_AskSaveOnExitClick() {
   mnu_AskSaveOnExit->setChecked(!mnu_AskSaveOnExit->isChecked());

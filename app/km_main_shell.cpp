@@ -9,7 +9,7 @@
 
 using namespace km_main_p;
 
-void Tmainform::mnu_WindowNewClick() { km_util::RunProgram(platform::ExecutablePath(), {}, {}); }
+void Tmainform::mnu_WindowNewClick() { km_util::RunProgram(platform::ExecutablePath(), {}); }
 
 void Tmainform::mnu_ExploreClick() {
   if (!FFileName().IsEmpty()) {
@@ -27,7 +27,7 @@ void Tmainform::mnu_SearchFilesClick() {
                                            qsizetype(km_util::kSearchProgram.size()));
   const QString found = platform::FindProgram(name, km_util::ProgramSearchPath());
   if (!found.isEmpty()) {
-    km_util::RunProgram(found, {}, {});
+    km_util::RunProgram(found, {});
     return;
   }
   const QString text = QStringLiteral("להפעלת אפשרות זו דרוש הקובץ %1.").arg(name) + u'\r' +

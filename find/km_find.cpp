@@ -32,7 +32,7 @@ unsigned char ByteAt(std::string_view text, std::ptrdiff_t i) {
 }
 
 bool IsBreak(std::string_view text, std::ptrdiff_t i) {
-  return km_cnvrt::WordBreakSet.contains(ByteAt(text, i));
+  return km_cnvrt::WordBreakSet.Contains(ByteAt(text, i));
 }
 
 // `folded` (already through `fold`) at `at`, the text going through `fold`. The caller makes

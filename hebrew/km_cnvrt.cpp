@@ -2,15 +2,16 @@
 
 #include <cstring>
 
+#include "platform/lines.h"
+
 namespace km_cnvrt {
 
 namespace {
 
-constexpr unsigned char DosAlef = 0x80;
-constexpr unsigned char DosTav = 0x9A;
-constexpr unsigned char WinAlef = 0xE0;
-constexpr unsigned char WinTav = 0xFA;
-constexpr unsigned char CodePageShift = WinAlef - DosAlef;  // 0x60
+using letters::CodePageShift;
+using letters::DosAlef;
+using letters::DosTav;
+
 constexpr std::size_t DosColumns = 78;
 
 // Class bits for one table lookup per test in the conversion loops.
@@ -21,12 +22,12 @@ enum : unsigned char {
   ClsHebOrBracket = ClsHebrew | ClsBracket
 };
 
-constexpr unsigned char classOf(unsigned char b) noexcept {
-  return (LatinAlnumSet.contains(b) ? ClsLatin : 0) | (HebrewSet.contains(b) ? ClsHebrew : 0) |
-         (BracketSet.contains(b) ? ClsBracket : 0);
+constexpr unsigned char ClassOf(unsigned char b) noexcept {
+  return (LatinAlnumSet.Contains(b) ? ClsLatin : 0) | (HebrewSet.Contains(b) ? ClsHebrew : 0) |
+         (BracketSet.Contains(b) ? ClsBracket : 0);
 }
 
-constexpr unsigned char mirrorOf(unsigned char c) noexcept {
+constexpr unsigned char MirrorOf(unsigned char c) noexcept {
   switch (c) {
     case '(':
       return ')';
@@ -45,25 +46,25 @@ constexpr unsigned char mirrorOf(unsigned char c) noexcept {
   }
 }
 
-constexpr unsigned char toDosLetter(unsigned char c) noexcept {
-  return (c >= WinAlef && c <= WinTav) ? static_cast<unsigned char>(c - CodePageShift) : c;
+constexpr unsigned char ToDosLetter(unsigned char c) noexcept {
+  return HebrewSet.Contains(c) ? static_cast<unsigned char>(c - CodePageShift) : c;
 }
 
 using ByteTable = std::array<unsigned char, 256>;
 
 template <typename F>
-constexpr ByteTable makeTable(F f) noexcept {
+constexpr ByteTable MakeTable(F f) noexcept {
   ByteTable t{};
   for (unsigned b = 0; b < 256; ++b) t[b] = f(static_cast<unsigned char>(b));
   return t;
 }
 
 // Constant tables, derived from the sets alone.
-constexpr ByteTable classTable = makeTable(classOf);
-constexpr ByteTable mirrorTable = makeTable(mirrorOf);
+constexpr ByteTable classTable = MakeTable(ClassOf);
+constexpr ByteTable mirrorTable = MakeTable(MirrorOf);
 // A byte of the reversed line as WinToDos writes it outside a Latin run.
 constexpr ByteTable dosOutTable =
-    makeTable([](unsigned char c) { return toDosLetter(mirrorOf(c)); });
+    MakeTable([](unsigned char c) { return ToDosLetter(MirrorOf(c)); });
 
 // Tables filled by InitTables(). Zero-initialised storage, so the guard flag and the
 // arrays are valid before any dynamic initialiser runs.
@@ -82,21 +83,21 @@ struct TablesInit {
   TablesInit() { InitTables(); }
 } tablesInit;
 
-inline void ensureTables() noexcept {
+inline void EnsureTables() noexcept {
   if (!tablesBuilt) [[unlikely]]
     InitTables();
 }
 
-inline bool isLatin(unsigned char c) noexcept { return classTable[c] & ClsLatin; }
-inline bool isHebrew(unsigned char c) noexcept { return classTable[c] & ClsHebrew; }
-inline bool convIsLatin(unsigned char c) noexcept { return convClassTable[c] & ClsLatin; }
-inline bool convIsHebrew(unsigned char c) noexcept { return convClassTable[c] & ClsHebrew; }
-inline bool convIsHebOrBracket(unsigned char c) noexcept {
+inline bool IsLatin(unsigned char c) noexcept { return classTable[c] & ClsLatin; }
+inline bool IsHebrew(unsigned char c) noexcept { return classTable[c] & ClsHebrew; }
+inline bool ConvIsLatin(unsigned char c) noexcept { return convClassTable[c] & ClsLatin; }
+inline bool ConvIsHebrew(unsigned char c) noexcept { return convClassTable[c] & ClsHebrew; }
+inline bool ConvIsHebOrBracket(unsigned char c) noexcept {
   return convClassTable[c] & ClsHebOrBracket;
 }
 
 // Copy of a run (a few bytes as a rule); the compiler picks loop or memcpy.
-inline void copyBytes(unsigned char* dst, const unsigned char* src, std::size_t n) noexcept {
+inline void CopyBytes(unsigned char* dst, const unsigned char* src, std::size_t n) noexcept {
   for (std::size_t i = 0; i < n; ++i) dst[i] = src[i];
 }
 
@@ -107,20 +108,20 @@ inline void copyBytes(unsigned char* dst, const unsigned char* src, std::size_t 
 // is copied in one piece. A run holds no byte of HebrewSet, so WinToDos leaves it unchanged.
 // The Hebrew letter that ends a run is not mirrored (it is no bracket) but goes through
 // outMap for the code page. Returns the number of bytes written (== n).
-std::size_t reverseInto(const unsigned char* src, std::size_t n, unsigned char* out,
+std::size_t ReverseInto(const unsigned char* src, std::size_t n, unsigned char* out,
                         const ByteTable& outMap) noexcept {
   std::size_t i = 0;
   std::size_t k = n;  // bytes left to scan: src[0..k)
   while (k > 0) {
     const unsigned char c = src[k - 1];
-    if (!isLatin(c)) {
+    if (!IsLatin(c)) {
       out[i++] = outMap[c];
       --k;
       continue;
     }
     std::size_t j = k - 1;  // run is src[j..k)
-    while (j > 0 && !isHebrew(src[j - 1])) --j;
-    copyBytes(out + i, src + j, k - j);
+    while (j > 0 && !IsHebrew(src[j - 1])) --j;
+    CopyBytes(out + i, src + j, k - j);
     i += k - j;
     if (j > 0) {
       out[i++] = outMap[src[j - 1]];
@@ -166,18 +167,18 @@ unsigned char MirrorBracket(unsigned char c) noexcept { return mirrorTable[c]; }
 
 LineBuf ReverseHebrewLine(const LineBuf& source) noexcept {
   LineBuf out;
-  out.len = static_cast<unsigned char>(reverseInto(source.data, source.len, out.data, mirrorTable));
+  out.len = static_cast<unsigned char>(ReverseInto(source.data, source.len, out.data, mirrorTable));
   return out;
 }
 
 namespace {
 
-std::size_t dosToWinRTLInto(const unsigned char* src, std::size_t n, unsigned char* out) noexcept {
+std::size_t DosToWinRTLInto(const unsigned char* src, std::size_t n, unsigned char* out) noexcept {
   std::size_t o = 0;
   std::size_t p = n;  // bytes left to scan: src[0..p)
   while (p > 0) {
     const unsigned char c = src[p - 1];
-    if (!convIsLatin(c)) {
+    if (!ConvIsLatin(c)) {
       out[o++] = convStorage[c];
       --p;
       continue;
@@ -185,29 +186,29 @@ std::size_t dosToWinRTLInto(const unsigned char* src, std::size_t n, unsigned ch
     // src[p-1] is the right end of a Latin run. Find the nearest Hebrew letter (DOS or
     // Windows) or bracket to its left, then the first Latin letter or digit after it.
     std::size_t q = p - 1;
-    while (q > 0 && !convIsHebOrBracket(src[q - 1])) --q;
-    while (!isLatin(src[q]))  // stops at src[p-1] at the latest
+    while (q > 0 && !ConvIsHebOrBracket(src[q - 1])) --q;
+    while (!IsLatin(src[q]))  // stops at src[p-1] at the latest
       ++q;
-    copyBytes(out + o, src + q, p - q);
+    CopyBytes(out + o, src + q, p - q);
     o += p - q;
     p = q;
   }
   return n;
 }
 
-std::size_t dosToWinLTRInto(const unsigned char* src, std::size_t n, unsigned char* out) noexcept {
+std::size_t DosToWinLTRInto(const unsigned char* src, std::size_t n, unsigned char* out) noexcept {
   std::size_t p = 0;  // output position equals source position throughout
   while (p < n) {
     const unsigned char c = src[p];
-    if (!convIsHebrew(c)) {
+    if (!ConvIsHebrew(c)) {
       out[p++] = c;
       continue;
     }
     // A Hebrew run: from p to the last Hebrew letter before the next Latin letter or digit.
     std::size_t e = p + 1;
-    while (e < n && !isLatin(src[e])) ++e;
+    while (e < n && !IsLatin(src[e])) ++e;
     --e;
-    while (!convIsHebrew(src[e]))  // stops at src[p] at the latest
+    while (!ConvIsHebrew(src[e]))  // stops at src[p] at the latest
       --e;
     for (std::size_t k = e + 1; k-- > p;) out[p + (e - k)] = convStorage[src[k]];
     p = e + 1;
@@ -215,37 +216,37 @@ std::size_t dosToWinLTRInto(const unsigned char* src, std::size_t n, unsigned ch
   return n;
 }
 
-std::size_t winToDosInto(const unsigned char* src, std::size_t n, unsigned char* out) noexcept {
+std::size_t WinToDosInto(const unsigned char* src, std::size_t n, unsigned char* out) noexcept {
   const std::size_t pad = n < DosColumns ? DosColumns - n : 0;
   std::memcpy(out, padStorage, pad);
-  reverseInto(src, n, out + pad, dosOutTable);
+  ReverseInto(src, n, out + pad, dosOutTable);
   return pad + n;
 }
 
-std::size_t reverseHebrewInto(const unsigned char* src, std::size_t n,
+std::size_t ReverseHebrewInto(const unsigned char* src, std::size_t n,
                               unsigned char* out) noexcept {
-  return reverseInto(src, n, out, mirrorTable);
+  return ReverseInto(src, n, out, mirrorTable);
 }
 
 using Into = std::size_t (*)(const unsigned char*, std::size_t, unsigned char*) noexcept;
 
-Into routineOf(LineConversion conversion) noexcept {
+Into RoutineOf(LineConversion conversion) noexcept {
   switch (conversion) {
     case LineConversion::ReverseHebrew:
-      return reverseHebrewInto;
+      return ReverseHebrewInto;
     case LineConversion::DosToWinRTL:
-      return dosToWinRTLInto;
+      return DosToWinRTLInto;
     case LineConversion::DosToWinLTR:
-      return dosToWinLTRInto;
+      return DosToWinLTRInto;
     case LineConversion::WinToDos:
       break;
   }
-  return winToDosInto;
+  return WinToDosInto;
 }
 
 template <Into routine>
-LineBuf convertBuf(const LineBuf& source) noexcept {
-  ensureTables();
+LineBuf ConvertBuf(const LineBuf& source) noexcept {
+  EnsureTables();
   LineBuf out;
   out.len = static_cast<unsigned char>(routine(source.data, source.len, out.data));
   return out;
@@ -253,40 +254,27 @@ LineBuf convertBuf(const LineBuf& source) noexcept {
 
 }  // namespace
 
-LineBuf DosToWinRTL(const LineBuf& source) noexcept { return convertBuf<dosToWinRTLInto>(source); }
+LineBuf DosToWinRTL(const LineBuf& source) noexcept { return ConvertBuf<DosToWinRTLInto>(source); }
 
-LineBuf DosToWinLTR(const LineBuf& source) noexcept { return convertBuf<dosToWinLTRInto>(source); }
+LineBuf DosToWinLTR(const LineBuf& source) noexcept { return ConvertBuf<DosToWinLTRInto>(source); }
 
-LineBuf WinToDos(const LineBuf& source) noexcept { return convertBuf<winToDosInto>(source); }
-
-std::string_view NextLine(std::string_view text, std::size_t& pos) noexcept {
-  const std::size_t start = pos;
-  std::size_t end = start;
-  while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-  pos = end;
-  if (pos < text.size()) {
-    if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ++pos;
-    ++pos;
-  }
-  return text.substr(start, end - start);
-}
+LineBuf WinToDos(const LineBuf& source) noexcept { return ConvertBuf<WinToDosInto>(source); }
 
 std::size_t ConvertedLinesSize(std::string_view text, LineConversion conversion) noexcept {
   std::size_t size = 0;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t n = NextLine(text, pos).size();
+  for (const lines::Line& line : lines::Split(text)) {
+    const std::size_t n = line.text.size();
     size += (conversion == LineConversion::WinToDos && n < DosColumns ? DosColumns : n) + 2;
   }
   return size;
 }
 
 std::size_t ConvertLines(std::string_view text, LineConversion conversion, char* out) noexcept {
-  ensureTables();
-  const Into routine = routineOf(conversion);
+  EnsureTables();
+  const Into routine = RoutineOf(conversion);
   auto* o = reinterpret_cast<unsigned char*>(out);
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::string_view line = NextLine(text, pos);
-    o += routine(reinterpret_cast<const unsigned char*>(line.data()), line.size(), o);
+  for (const lines::Line& line : lines::Split(text)) {
+    o += routine(reinterpret_cast<const unsigned char*>(line.text.data()), line.text.size(), o);
     *o++ = '\r';
     *o++ = '\n';
   }

@@ -7,71 +7,22 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/letters.h"
+
 namespace km_cnvrt {
 
-// A set of byte values held as 256 membership bits.
-class ByteSet {
- public:
-  constexpr ByteSet() = default;
-
-  static constexpr ByteSet range(unsigned char first, unsigned char last) noexcept {
-    ByteSet s;
-    for (unsigned b = first; b <= last; ++b) s.insert(static_cast<unsigned char>(b));
-    return s;
-  }
-
-  static constexpr ByteSet of(std::string_view chars) noexcept {
-    ByteSet s;
-    for (char c : chars) s.insert(static_cast<unsigned char>(c));
-    return s;
-  }
-
-  constexpr bool contains(unsigned char c) const noexcept {
-    return (m_words[c >> 6] >> (c & 63u)) & 1u;
-  }
-
-  constexpr int count() const noexcept {
-    int n = 0;
-    for (std::uint64_t w : m_words) n += std::popcount(w);
-    return n;
-  }
-
-  constexpr ByteSet operator|(const ByteSet& o) const noexcept {
-    ByteSet s;
-    for (std::size_t i = 0; i < m_words.size(); ++i) s.m_words[i] = m_words[i] | o.m_words[i];
-    return s;
-  }
-
-  constexpr ByteSet operator~() const noexcept {
-    ByteSet s;
-    for (std::size_t i = 0; i < m_words.size(); ++i) s.m_words[i] = ~m_words[i];
-    return s;
-  }
-
-  constexpr bool operator==(const ByteSet&) const noexcept = default;
-
- private:
-  constexpr void insert(unsigned char c) noexcept {
-    m_words[c >> 6] |= std::uint64_t{1} << (c & 63u);
-  }
-
-  std::array<std::uint64_t, 4> m_words{};
-};
-
-// Character classes (constants: they need no building).
-inline constexpr ByteSet LatinAlnumSet =
-    ByteSet::range('0', '9') | ByteSet::range('A', 'Z') | ByteSet::range('a', 'z');
-inline constexpr ByteSet HebrewSet = ByteSet::range(0xE0, 0xFA);  // Windows-1255 alef..tav
-inline constexpr ByteSet BracketSet = ByteSet::of("()[]{}");
-inline constexpr ByteSet HebOrBracketSet = HebrewSet | BracketSet;
-// Separators for whole-word search: neither a Latin letter or digit nor a Hebrew letter.
-inline constexpr ByteSet WordBreakSet = ~(LatinAlnumSet | HebrewSet);
+// Character classes: the letter classes of the document's bytes, under the names this unit gives
+// them.
+using letters::BracketSet;
+using letters::ByteSet;
+using letters::HebOrBracketSet;
+using letters::HebrewSet;
+using letters::LatinAlnumSet;
+using letters::WordBreakSet;
 
 inline constexpr std::size_t PadSpacesLength = 200;
 
@@ -97,9 +48,9 @@ struct LineBuf {
   // The first 255 bytes of `bytes` (the rest is dropped).
   static LineBuf FromBytes(std::string_view bytes) noexcept;
 
-  std::string_view view() const noexcept { return {reinterpret_cast<const char*>(data), len}; }
-  std::size_t size() const noexcept { return len; }
-  bool empty() const noexcept { return len == 0; }
+  std::string_view View() const noexcept { return {reinterpret_cast<const char*>(data), len}; }
+  std::size_t Size() const noexcept { return len; }
+  bool Empty() const noexcept { return len == 0; }
 };
 
 // ( ) [ ] { } give their partners; every other byte, '<' and '>' included, is returned as is.
@@ -122,14 +73,9 @@ LineBuf WinToDos(const LineBuf& source) noexcept;
 // The routines above, applied to every line of a text.
 enum class LineConversion { ReverseHebrew, DosToWinRTL, DosToWinLTR, WinToDos };
 
-// The line of `text` that starts at `pos`, without its line break; `pos` moves past the break.
-// Lines end at CR LF, a lone CR or a lone LF, as the editor splits them; a final line break ends
-// the last line, so `for (pos = 0; pos < text.size();)` visits every line once.
-std::string_view NextLine(std::string_view text, std::size_t& pos) noexcept;
-
-// Every line of `text`, whatever its length, converted and followed by CR LF: an empty text
-// gives an empty result. ConvertedLinesSize is the exact size of the result; ConvertLines
-// writes it to `out` (room for that size) and returns it.
+// Every line of `text` (lines::Split), whatever its length, converted and followed by CR LF: an
+// empty text gives an empty result. ConvertedLinesSize is the exact size of the result;
+// ConvertLines writes it to `out` (room for that size) and returns it.
 std::size_t ConvertedLinesSize(std::string_view text, LineConversion conversion) noexcept;
 std::size_t ConvertLines(std::string_view text, LineConversion conversion, char* out) noexcept;
 std::string ConvertLines(std::string_view text, LineConversion conversion);

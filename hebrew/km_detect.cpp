@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "hebrew/km_cnvrt.h"
+#include "platform/letters.h"
+#include "platform/lines.h"
 
 namespace km_detect {
 
@@ -12,9 +13,13 @@ enum : unsigned char { Other, Latin, Dos, Windows };
 
 constexpr std::array<unsigned char, 256> kClass = [] {
   std::array<unsigned char, 256> c{};
-  for (int b = 'A'; b <= 'Z'; ++b) c[b] = c[b + 32] = Latin;
-  for (int b = 0x80; b <= 0x9A; ++b) c[b] = Dos;
-  for (int b = 0xE0; b <= 0xFA; ++b) c[b] = Windows;
+  for (unsigned b = 0; b < 256; ++b) {
+    const auto byte = static_cast<unsigned char>(b);
+    c[b] = letters::LatinLetterSet.Contains(byte) ? Latin
+           : letters::DosHebrewSet.Contains(byte) ? Dos
+           : letters::HebrewSet.Contains(byte)    ? Windows
+                                                  : Other;
+  }
   return c;
 }();
 
@@ -30,9 +35,11 @@ void CountLine(std::string_view line, LetterCounts& counts) noexcept {
 
 LetterCounts CountSample(std::string_view text, std::size_t maxLines) noexcept {
   LetterCounts counts;
-  std::size_t pos = 0;
-  for (std::size_t line = 0; line < maxLines && pos < text.size(); ++line)
-    CountLine(km_cnvrt::NextLine(text, pos), counts);
+  std::size_t n = 0;
+  for (const lines::Line& line : lines::Split(text)) {
+    if (n++ == maxLines) break;
+    CountLine(line.text, counts);
+  }
   return counts;
 }
 

@@ -9,8 +9,8 @@ namespace km_detect {
 // The sample: this many lines from the top of the document.
 inline constexpr std::size_t SampleLines = 50;
 
-// Byte ranges, not meanings: 'A'..'Z' and 'a'..'z' are Latin letters, 0x80..0x9A DOS Hebrew
-// letters (also Windows-1255 typographic quotes and dashes), 0xE0..0xFA Windows Hebrew letters.
+// Byte ranges, not meanings (platform/letters.h): LatinLetterSet, DosHebrewSet (also Windows-1255
+// typographic quotes and dashes) and HebrewSet, the Windows Hebrew letters.
 struct LetterCounts {
   std::size_t latin = 0;
   std::size_t dos = 0;
@@ -20,8 +20,8 @@ struct LetterCounts {
 // Adds the letters of one line.
 void CountLine(std::string_view line, LetterCounts& counts) noexcept;
 
-// The letters of the first `maxLines` lines of a text whose lines end at CR LF, a lone CR or a
-// lone LF.
+// The letters of the first `maxLines` lines of a text (lines::Split: CR LF, a lone CR or a lone
+// LF ends a line).
 LetterCounts CountSample(std::string_view text, std::size_t maxLines = SampleLines) noexcept;
 
 enum class Language {

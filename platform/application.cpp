@@ -34,7 +34,9 @@ QString FirstInstalled(const QStringList& candidates) {
 }  // namespace
 
 void SetHintPause(int milliseconds) { g_hintPause = milliseconds; }
-int HintPause() { return g_hintPause; }
+
+BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
 
 void SetUpApplication(QApplication& app) {
   auto* translator = new QTranslator(&app);

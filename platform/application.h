@@ -1,5 +1,6 @@
 #pragma once
-// Process-wide set-up of the toolkit: translations, design fonts, the tool-tip pause.
+// Process-wide set-up of the toolkit: translations, design fonts, the tool-tip pause; the wait
+// cursor.
 class QApplication;
 class QFont;
 
@@ -11,7 +12,15 @@ void SetUpApplication(QApplication& app);
 
 // The delay before a tool tip shows, in milliseconds.
 void SetHintPause(int milliseconds);
-int HintPause();
+
+// The wait cursor over every window of the program for the life of the object.
+class BusyCursor {
+ public:
+  BusyCursor();
+  ~BusyCursor();
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 // The design fonts: the window's "MS Sans Serif" 8 points and the editor's fixed-pitch "System".
 QFont DesignWindowFont();

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/lines.h"
+
 namespace codepage {
 namespace {
 
@@ -40,6 +42,8 @@ struct Tables {
   // The byte a document character is written as: '?' where there is none, and '\n' for both
   // line breaks (LF and the paragraph separator), which become CR LF.
   std::array<unsigned char, 0x10000> encode{};
+  // toUnicode with the CR byte as kHeldCr: for bytes whose every CR is a character.
+  std::array<char16_t, 256> heldCrToUnicode{};
   constexpr Tables() {
     for (auto& v : fromUnicode) v = -1;
     for (auto& v : encode) v = kReplacement;
@@ -48,6 +52,8 @@ struct Tables {
       fromUnicode[toUnicode[b]] = static_cast<short>(b);
       encode[toUnicode[b]] = static_cast<unsigned char>(b);
     }
+    heldCrToUnicode = toUnicode;
+    heldCrToUnicode['\r'] = kHeldCr;
     encode[u'\u2029'] = '\n';
     fromUnicode[kHeldCr] = '\r';
     encode[kHeldCr] = '\r';
@@ -64,44 +70,35 @@ int FromUnicode(char16_t c) { return kTables.fromUnicode[c]; }
 
 namespace {
 
-// Bytes to characters with CR LF and LF as '\n' and a CR alone as `loneCr`.
+// Bytes to characters, each line's break (lines::Split) as '\n' but a lone CR as `loneCr`.
 size_t DecodeBreaks(std::string_view in, char16_t* out, char16_t loneCr) {
-  const auto& table = kTables.toUnicode;  // LF is '\n' there
-  size_t n = 0;
-  const size_t size = in.size();
-  for (size_t i = 0; i < size; ++i) {
-    const unsigned char b = static_cast<unsigned char>(in[i]);
-    if (b == '\r') {
-      const bool pair = i + 1 < size && in[i + 1] == '\n';
-      out[n++] = pair ? u'\n' : loneCr;
-      i += pair;
-    } else {
-      out[n++] = table[b];
-    }
+  const auto& table = kTables.toUnicode;
+  char16_t* o = out;
+  for (const lines::Line& line : lines::Split(in)) {
+    for (const char b : line.text) *o++ = table[static_cast<unsigned char>(b)];
+    if (line.ending != lines::Break::None) *o++ = line.ending == lines::Break::Cr ? loneCr : u'\n';
   }
-  return n;
+  return static_cast<size_t>(o - out);
 }
 
 }  // namespace
 
-size_t DecodeDocument(std::string_view in, char16_t* out) { return DecodeBreaks(in, out, u'\n'); }
+size_t DecodeText(std::string_view in, char16_t* out) { return DecodeBreaks(in, out, u'\n'); }
 
-size_t DecodeLfDocument(std::string_view in, char16_t* out) {
-  const auto& table = kTables.toUnicode;
-  for (size_t i = 0; i < in.size(); ++i) {
-    const unsigned char b = static_cast<unsigned char>(in[i]);
-    out[i] = b == '\n' ? u'\n' : b == '\r' ? kHeldCr : table[b];
-  }
+size_t DecodeLfText(std::string_view in, char16_t* out) {
+  // Only LF breaks a line, and LF is '\n' in the table: a byte for a character.
+  const auto& table = kTables.heldCrToUnicode;
+  for (size_t i = 0; i < in.size(); ++i) out[i] = table[static_cast<unsigned char>(in[i])];
   return in.size();
 }
 
-std::u16string DecodeDocument(std::string_view in) {
+std::u16string DecodeText(std::string_view in) {
   std::u16string out(in.size(), u'\0');
-  out.resize(DecodeDocument(in, out.data()));
+  out.resize(DecodeText(in, out.data()));
   return out;
 }
 
-size_t EncodeDocument(std::u16string_view in, char* out, size_t room) {
+size_t EncodeText(std::u16string_view in, char* out, size_t room) {
   const unsigned char* const table = kTables.encode.data();
   const char16_t* const text = in.data();
   const size_t size = in.size();
@@ -124,41 +121,39 @@ size_t EncodeDocument(std::u16string_view in, char* out, size_t room) {
   return n;
 }
 
-std::string EncodeDocument(std::u16string_view in) {
+std::string EncodeText(std::u16string_view in) {
   std::string out(2 * in.size(), '\0');
-  out.resize(EncodeDocument(in, out.data(), out.size()));
+  out.resize(EncodeText(in, out.data(), out.size()));
   return out;
 }
 
+namespace {
+
+lines::Split HeldLines(std::string_view in, bool lfBreaksOnly) {
+  return lines::Split(in, lfBreaksOnly ? lines::Rule::LfOnly : lines::Rule::Any);
+}
+
+}  // namespace
+
 size_t HeldSize(std::string_view in, bool lfBreaksOnly) {
+  // Only the line breaks change: each becomes CR LF.
   size_t size = in.size();
-  const char* const end = in.data() + in.size();
-  // Only the line-break bytes change: a lone LF (any LF where only LF breaks) and a lone CR grow
-  // by one.
-  for (const char* p = in.data();
-       (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))); ++p)
-    if (lfBreaksOnly || p == in.data() || p[-1] != '\r') ++size;
-  if (!lfBreaksOnly)
-    for (const char* p = in.data();
-         (p = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)))); ++p)
-      if (p + 1 == end || p[1] != '\n') ++size;
+  for (const lines::Line& line : HeldLines(in, lfBreaksOnly))
+    if (line.ending != lines::Break::None) size += 2 - line.BreakLength();
   return size;
 }
 
 size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out) {
-  size_t n = 0;
-  const size_t size = in.size();
-  for (size_t i = 0; i < size; ++i) {
-    const char b = in[i];
-    if (b == '\n' || (b == '\r' && !lfBreaksOnly)) {
-      out[n++] = '\r';
-      out[n++] = '\n';
-      if (b == '\r' && i + 1 < size && in[i + 1] == '\n') ++i;
-    } else {
-      out[n++] = b;
+  char* o = out;
+  for (const lines::Line& line : HeldLines(in, lfBreaksOnly)) {
+    std::memcpy(o, line.text.data(), line.text.size());
+    o += line.text.size();
+    if (line.ending != lines::Break::None) {
+      *o++ = '\r';
+      *o++ = '\n';
     }
   }
-  return n;
+  return static_cast<size_t>(o - out);
 }
 
 size_t DecodeHeld(std::string_view in, char16_t* out) { return DecodeBreaks(in, out, kHeldCr); }

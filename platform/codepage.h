@@ -9,7 +9,7 @@ namespace codepage {
 
 inline constexpr char16_t kPrivateBase = 0xF700;  // private-use home of the undefined bytes
 inline constexpr unsigned char kReplacement = '?';
-// A CR byte held as a character where only LF breaks lines (DecodeLfDocument).
+// A CR byte held as a character where only LF breaks lines (DecodeLfText).
 inline constexpr char16_t kHeldCr = kPrivateBase + '\r';
 
 // The character shown for a byte.
@@ -18,23 +18,24 @@ char16_t ToUnicode(unsigned char b);
 // The byte that holds a character, or -1 when Windows-1255 cannot hold it.
 int FromUnicode(char16_t c);
 
-// Reading a document: bytes to characters, with every CR LF pair, lone CR and lone LF becoming
-// one '\n'. `out` must have room for in.size() characters; returns the number written.
-size_t DecodeDocument(std::string_view in, char16_t* out);
-std::u16string DecodeDocument(std::string_view in);
+// Reading a document: bytes to characters, with every line break (CR LF, lone CR, lone LF:
+// lines::Split) becoming one '\n'. `out` must have room for in.size() characters; returns the
+// number written.
+size_t DecodeText(std::string_view in, char16_t* out);
+std::u16string DecodeText(std::string_view in);
 // The same where only LF breaks a line and every CR is the character kHeldCr, which writing
 // gives back as the CR byte: for bytes whose CR and LF must come back as they were.
-size_t DecodeLfDocument(std::string_view in, char16_t* out);
+size_t DecodeLfText(std::string_view in, char16_t* out);
 
 // Writing a document: characters to bytes, with each '\n' or U+2029 paragraph separator
 // becoming CR LF. Writes at most `room` bytes (2 * in.size() always suffices) and returns the
 // number written.
-size_t EncodeDocument(std::u16string_view in, char* out, size_t room);
-std::string EncodeDocument(std::u16string_view in);
+size_t EncodeText(std::u16string_view in, char* out, size_t room);
+std::string EncodeText(std::u16string_view in);
 
-// The bytes of a document as the editor holds them: EncodeDocument of what DecodeDocument (or,
-// with `lfBreaksOnly`, DecodeLfDocument) reads from `in`, made straight from the bytes. Every line
-// break becomes CR LF. HeldSize is its size, equal to in.size() exactly when it is `in` itself;
+// The bytes of a document as the editor holds them: EncodeText of what DecodeText (or, with
+// `lfBreaksOnly`, DecodeLfText) reads from `in`, made straight from the bytes. Every line break
+// becomes CR LF. HeldSize is its size, equal to in.size() exactly when it is `in` itself;
 // HeldBytes writes it to `out`, which needs room for HeldSize(in) bytes, and returns the size.
 size_t HeldSize(std::string_view in, bool lfBreaksOnly);
 size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out);

@@ -5,12 +5,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "platform/byteview.h"
 #include "platform/fontdialog.h"
+#include "platform/lines.h"
 
 namespace platform {
 namespace {
@@ -18,14 +19,15 @@ namespace {
 QString g_appTitle = QStringLiteral("Kulmo");
 Dialogs* g_dialogs = nullptr;
 
-// Line breaks of stored texts are CR; each line gets a mark that fixes its reading order.
+// Line breaks of stored texts are CR (any break of lines::Split is taken); each line, the empty
+// one after a final break included, gets a mark that fixes its reading order.
 QString ForDisplay(const QString& text, QChar directionMark) {
-  QString t = text;
-  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  t.replace(u'\r', u'\n');
-  QStringList lines = t.split(u'\n');
-  for (QString& line : lines) line.prepend(directionMark);
-  return lines.join(u'\n');
+  QString out(directionMark);
+  for (const auto& line : lines::BasicSplit<char16_t>(CharView(text))) {
+    out.append(QStringView(line.text.data(), static_cast<qsizetype>(line.text.size())));
+    if (line.ending != lines::Break::None) out.append(u'\n').append(directionMark);
+  }
+  return out;
 }
 
 QMessageBox::Icon ToQt(MsgIcon icon) {
@@ -169,14 +171,6 @@ bool QtDialogs::ExecuteFile(QWidget* parent, FileDialog& dialog) {
   }
   dialog.fileName = QDir::toNativeSeparators(chosen);
   dialog.folder = fd.directory().absolutePath();
-  return true;
-}
-
-bool QtDialogs::ExecuteFont(QWidget* parent, QFont& font) {
-  QFontDialog dialog(font, parent);
-  dialog.setLayoutDirection(Qt::RightToLeft);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  font = dialog.selectedFont();
   return true;
 }
 

@@ -46,7 +46,6 @@ class Dialogs {
   virtual void ErrorBox(QWidget* parent, const QString& text) = 0;
 
   virtual bool ExecuteFile(QWidget* parent, FileDialog& dialog) = 0;
-  virtual bool ExecuteFont(QWidget* parent, QFont& font) = 0;
   // The editor's font dialog: the font with its colour.
   virtual bool ExecuteFontAndColor(QWidget* parent, QFont& font, QColor& color) = 0;
   virtual bool ExecutePrint(QWidget* parent, QPrinter& printer) = 0;
@@ -67,7 +66,6 @@ class QtDialogs : public Dialogs {
   void ShowMessage(QWidget* parent, const QString& text) override;
   void ErrorBox(QWidget* parent, const QString& text) override;
   bool ExecuteFile(QWidget* parent, FileDialog& dialog) override;
-  bool ExecuteFont(QWidget* parent, QFont& font) override;
   bool ExecuteFontAndColor(QWidget* parent, QFont& font, QColor& color) override;
   bool ExecutePrint(QWidget* parent, QPrinter& printer) override;
   int ExecuteModal(QDialog& dialog) override;

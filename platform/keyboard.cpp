@@ -24,7 +24,7 @@ namespace platform {
 
 namespace {
 
-bool isLayoutId(const QString& id) {
+bool IsLayoutId(const QString& id) {
   return id.size() == KL_NAMELENGTH - 1 && std::all_of(id.begin(), id.end(), [](QChar c) {
            const char16_t u = c.toUpper().unicode();
            return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F');
@@ -34,7 +34,7 @@ bool isLayoutId(const QString& id) {
 }  // namespace
 
 bool LoadKeyboardLayout(const QString& id) {
-  if (!isLayoutId(id)) return false;
+  if (!IsLayoutId(id)) return false;
   const QString wanted = id.toUpper();
   const HKL previous = GetKeyboardLayout(0);
   if (!LoadKeyboardLayoutA(wanted.toLatin1().constData(), KLF_ACTIVATE)) return false;
@@ -59,7 +59,7 @@ namespace {
 constexpr char kHebrew[] = "0000040D";
 constexpr char kUsEnglish[] = "00000409";
 
-bool sameId(const QString& id, const char* known) {
+bool SameId(const QString& id, const char* known) {
   return id.compare(QLatin1String(known), Qt::CaseInsensitive) == 0;
 }
 
@@ -79,16 +79,16 @@ const QLatin1String kHebrewGroup("Hebrew");
 const QLatin1String kUsEnglishGroup("English (US)");
 const QLatin1String kEnglishPrefix("English");
 
-bool isHebrewGroup(const QString& name) { return name.startsWith(kHebrewGroup); }
+bool IsHebrewGroup(const QString& name) { return name.startsWith(kHebrewGroup); }
 
 // Qt's own connection to the X server, or null when the program does not run on xcb.
-Display* qtDisplay() {
+Display* QtDisplay() {
   if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   return x11 ? x11->display() : nullptr;
 }
 
-QString atomName(Display* dpy, Atom atom) {
+QString AtomName(Display* dpy, Atom atom) {
   QString name;
   if (atom == None) return name;
   if (char* text = XGetAtomName(dpy, atom)) {
@@ -106,7 +106,7 @@ struct Group {
 };
 
 // Marks the groups that the keymap's symbols ("pc+us(intl)+il:2+inet(evdev)") take from "us".
-void markUsGroups(const QString& symbols, std::vector<Group>& groups) {
+void MarkUsGroups(const QString& symbols, std::vector<Group>& groups) {
   for (const QString& part : symbols.split(u'+')) {
     const qsizetype colon = part.indexOf(u':');
     const int index = colon < 0 ? 1 : part.mid(colon + 1).toInt();
@@ -117,7 +117,7 @@ void markUsGroups(const QString& symbols, std::vector<Group>& groups) {
 }
 
 // nullopt when the keymap cannot be read.
-std::optional<std::vector<Group>> keymapGroups(Display* dpy) {
+std::optional<std::vector<Group>> KeymapGroups(Display* dpy) {
   XkbDescPtr xkb = XkbAllocKeyboard();
   if (!xkb) return std::nullopt;
   std::optional<std::vector<Group>> result;
@@ -126,45 +126,45 @@ std::optional<std::vector<Group>> keymapGroups(Display* dpy) {
       xkb->names) {
     result.emplace();
     const int count = std::min<int>(xkb->ctrls->num_groups, XkbNumKbdGroups);
-    for (int i = 0; i < count; ++i) result->push_back({atomName(dpy, xkb->names->groups[i])});
-    markUsGroups(atomName(dpy, xkb->names->symbols), *result);
+    for (int i = 0; i < count; ++i) result->push_back({AtomName(dpy, xkb->names->groups[i])});
+    MarkUsGroups(AtomName(dpy, xkb->names->symbols), *result);
   }
   XkbFreeKeyboard(xkb, 0, True);  // with its names and controls
   return result;
 }
 
-int findGroup(const std::vector<Group>& groups, const std::function<bool(const Group&)>& matches) {
+int FindGroup(const std::vector<Group>& groups, const std::function<bool(const Group&)>& matches) {
   const auto it = std::find_if(groups.begin(), groups.end(), matches);
   return it == groups.end() ? -1 : int(it - groups.begin());
 }
 
 // The English layout: the group "English (US)", else the first whose name starts with
 // "English", else the first that is not Hebrew; -1 when there is none.
-int englishGroup(const std::vector<Group>& groups) {
-  int group = findGroup(groups, [](const Group& g) { return g.name == kUsEnglishGroup; });
+int EnglishGroup(const std::vector<Group>& groups) {
+  int group = FindGroup(groups, [](const Group& g) { return g.name == kUsEnglishGroup; });
   if (group < 0)
-    group = findGroup(groups, [](const Group& g) { return g.name.startsWith(kEnglishPrefix); });
-  if (group < 0) group = findGroup(groups, [](const Group& g) { return !isHebrewGroup(g.name); });
+    group = FindGroup(groups, [](const Group& g) { return g.name.startsWith(kEnglishPrefix); });
+  if (group < 0) group = FindGroup(groups, [](const Group& g) { return !IsHebrewGroup(g.name); });
   return group;
 }
 
 // The group that holds the layout id, or -1.
-int groupOf(const std::vector<Group>& groups, const QString& id) {
-  if (sameId(id, kHebrew)) {
-    const int plain = findGroup(groups, [](const Group& g) { return g.name == kHebrewGroup; });
+int GroupOf(const std::vector<Group>& groups, const QString& id) {
+  if (SameId(id, kHebrew)) {
+    const int plain = FindGroup(groups, [](const Group& g) { return g.name == kHebrewGroup; });
     return plain >= 0 ? plain
-                      : findGroup(groups, [](const Group& g) { return isHebrewGroup(g.name); });
+                      : FindGroup(groups, [](const Group& g) { return IsHebrewGroup(g.name); });
   }
-  if (sameId(id, kUsEnglish)) return englishGroup(groups);
+  if (SameId(id, kUsEnglish)) return EnglishGroup(groups);
   return -1;
 }
 
-QString idOf(const std::vector<Group>& groups, int group) {
+QString IdOf(const std::vector<Group>& groups, int group) {
   if (group < 0 || group >= int(groups.size())) return QLatin1String(kUnknown);
   const QString& name = groups[group].name;
-  if (isHebrewGroup(name)) return QLatin1String(kHebrew);
+  if (IsHebrewGroup(name)) return QLatin1String(kHebrew);
   // What loading US English locks reads back as US English.
-  if (groups[group].us || group == englishGroup(groups)) return QLatin1String(kUsEnglish);
+  if (groups[group].us || group == EnglishGroup(groups)) return QLatin1String(kUsEnglish);
   for (const LanguageGroup& language : kOtherLanguages)
     if (name == QLatin1String(language.name)) return QLatin1String(language.id);
   return QLatin1String(kUnknown);
@@ -173,11 +173,11 @@ QString idOf(const std::vector<Group>& groups, int group) {
 }  // namespace
 
 bool LoadKeyboardLayout(const QString& id) {
-  Display* dpy = qtDisplay();
+  Display* dpy = QtDisplay();
   if (!dpy) return false;
-  const std::optional<std::vector<Group>> groups = keymapGroups(dpy);
+  const std::optional<std::vector<Group>> groups = KeymapGroups(dpy);
   if (!groups) return false;
-  const int group = groupOf(*groups, id);
+  const int group = GroupOf(*groups, id);
   if (group < 0) return false;
   // The server reports the new state to every client that listens for it, Qt's keyboard
   // included, ahead of any key event that follows: typed text uses the new group.
@@ -187,13 +187,13 @@ bool LoadKeyboardLayout(const QString& id) {
 }
 
 std::optional<QString> ActiveKeyboardLayoutName() {
-  Display* dpy = qtDisplay();
+  Display* dpy = QtDisplay();
   if (!dpy) return std::nullopt;
   XkbStateRec state{};
   if (XkbGetState(dpy, XkbUseCoreKbd, &state) != Success) return std::nullopt;
-  const std::optional<std::vector<Group>> groups = keymapGroups(dpy);
+  const std::optional<std::vector<Group>> groups = KeymapGroups(dpy);
   if (!groups) return std::nullopt;
-  return idOf(*groups, state.group);
+  return IdOf(*groups, state.group);
 }
 
 #else

@@ -1,6 +1,10 @@
 #include "platform/linelist.h"
 
+#include <algorithm>
+
+#include "platform/byteview.h"
 #include "platform/errors.h"
+#include "platform/lines.h"
 #include "platform/memo.h"
 
 namespace platform {
@@ -10,20 +14,10 @@ void LineList::CheckCapacity(qsizetype bytes) const {
     throw CapacityError("The text is larger than the line list can hold.");
 }
 
-QByteArrayView LineList::operator[](int index) const {
-  const qsizetype start = starts_[index];
-  const qsizetype end = (index + 1 < Count() ? starts_[index + 1] : text_.size()) - 2;
-  return QByteArrayView(text_.constData() + start, end - start);
-}
-
-void LineList::Clear() {
-  text_.clear();
-  starts_.clear();
-}
+void LineList::Clear() { text_.clear(); }
 
 void LineList::Add(QByteArrayView line) {
   CheckCapacity(text_.size() + line.size() + 2);
-  starts_.push_back(text_.size());
   text_.append(line);
   text_.append("\r\n", 2);
 }
@@ -34,41 +28,22 @@ void LineList::Assign(const QList<QByteArray>& lines) {
   CheckCapacity(total);
   Clear();
   text_.reserve(total);
-  starts_.reserve(lines.size());
   for (const QByteArray& l : lines) Add(l);
 }
 
 void LineList::SetText(const QByteArray& text) {
-  const char* p = text.constData();
-  const qsizetype n = text.size();
-  CheckCapacity(n);
-  Clear();
+  CheckCapacity(text.size());
+  const std::string_view in = ByteView(text);
+  const lines::Split split(in);
   // Text whose every break is CR LF, the last line's included, is kept as it is.
-  starts_.reserve(static_cast<size_t>(n / 32));
-  qsizetype start = 0;
-  bool uniform = true;
-  for (qsizetype i = 0; i < n; ++i) {
-    if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') {
-      starts_.push_back(start);
-      start = ++i + 1;
-    } else if (p[i] == '\r' || p[i] == '\n') {
-      uniform = false;
-      break;
-    }
-  }
-  if (uniform && start == n) {
+  if (std::ranges::all_of(split,
+                          [](const lines::Line& l) { return l.ending == lines::Break::CrLf; })) {
     text_ = text;
     return;
   }
   Clear();
-  start = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    if (p[i] != '\r' && p[i] != '\n') continue;
-    Add(QByteArrayView(p + start, i - start));
-    if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < n) Add(QByteArrayView(p + start, n - start));
+  for (const lines::Line& line : split)
+    Add(QByteArrayView(line.text.data(), static_cast<qsizetype>(line.text.size())));
 }
 
 }  // namespace platform

@@ -65,10 +65,13 @@ QSize PrinterSurface::TextExtent(const QString& text) {
 }
 
 bool PrinterSurface::SetTextAlign(TextAlign align) {
+  // The reading order of the paragraph; the alignment of TextOut is absolute, so that Qt does not
+  // mirror it. A painter with no document begun keeps no state and takes no direction.
+  const Qt::LayoutDirection direction =
+      align == TextAlign::RightRtl ? Qt::RightToLeft : Qt::LeftToRight;
+  painter_.setLayoutDirection(direction);
+  if (painter_.layoutDirection() != direction) return false;
   align_ = align;
-  // The reading order of the paragraph; the alignment below is absolute, so that Qt does not
-  // mirror it.
-  painter_.setLayoutDirection(align == TextAlign::RightRtl ? Qt::RightToLeft : Qt::LeftToRight);
   return true;
 }
 

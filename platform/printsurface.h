@@ -29,7 +29,7 @@ class PrintSurface {
   virtual int PageHeight() const = 0;
   virtual void SetFont(const QFont& font, const QColor& color) = 0;
   virtual QSize TextExtent(const QString& text) = 0;
-  // False when the alignment could not be set.
+  // False when the alignment could not be set (no document begun): TextOut keeps the one it had.
   virtual bool SetTextAlign(TextAlign align) = 0;
   virtual void TextOut(int x, int y, const QString& text) = 0;
 };

@@ -12,7 +12,7 @@
 #include <QDBusPendingCallWatcher>
 #endif
 
-#include "util/km_util_path.h"
+#include "platform/programpath.h"
 
 namespace platform {
 
@@ -29,7 +29,7 @@ QString ResolveProgram(const QString& program) {
 
 }  // namespace
 
-bool StartProgram(const QString& program, const QStringList& arguments, const QString& directory) {
+bool StartDetached(const QString& program, const QStringList& arguments, const QString& directory) {
   const QString resolved = ResolveProgram(program);
   if (resolved.isEmpty()) return false;
   return QProcess::startDetached(resolved, arguments, directory);
@@ -49,14 +49,8 @@ QString ExecutableFolder() {
 
 QChar ListSeparator() { return QDir::listSeparator(); }
 
-QString ProgramSearchPath() {
-  return QString::fromStdString(km_util::ProgramSearchPathFrom(ExecutableFolder().toStdString(),
-                                                               PathEnvironment().toStdString(),
-                                                               ListSeparator().toLatin1()));
-}
-
 QString FindProgram(const QString& name, const QString& list) {
-  const std::string found = km_util::FindProgram(
+  const std::string found = FindProgramIn(
       name.toStdString(), list.toStdString(), ListSeparator().toLatin1(),
       QDir::separator().toLatin1(),
       [](const std::string& candidate) { return FileExists(QString::fromStdString(candidate)); });
@@ -73,18 +67,18 @@ void ShowInFileManager(const QString& path, bool selectFile) {
   QProcess process;
   process.setProgram(explorer);
   process.setNativeArguments(
-      QString::fromStdString(km_util::ExplorerParameters(target.toStdString(), selectFile)));
+      QString::fromStdString(ExplorerParameters(target.toStdString(), selectFile)));
   process.startDetached();
 #elif defined(Q_OS_MACOS)
   if (selectFile) {
-    StartProgram(QStringLiteral("open"), {QStringLiteral("-R"), info.absoluteFilePath()});
+    StartDetached(QStringLiteral("open"), {QStringLiteral("-R"), info.absoluteFilePath()});
   } else {
-    StartProgram(QStringLiteral("open"), {info.absoluteFilePath()});
+    StartDetached(QStringLiteral("open"), {info.absoluteFilePath()});
   }
 #else
   const QString target = QDir::cleanPath(info.absoluteFilePath());
   const QString folder = selectFile ? info.absolutePath() : target;
-  const auto openFolder = [folder] { StartProgram(QStringLiteral("xdg-open"), {folder}); };
+  const auto openFolder = [folder] { StartDetached(QStringLiteral("xdg-open"), {folder}); };
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) {
     openFolder();

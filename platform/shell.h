@@ -7,12 +7,12 @@
 
 namespace platform {
 
-// Starts program with arguments as a separate process, in directory (empty: the current one).
-// A bare name is looked for along PATH; a relative path, or a bare name found only through
-// relative PATH entries, is not started, so nothing runs from the current directory. Whether it
-// started is returned; callers may ignore it.
-bool StartProgram(const QString& program, const QStringList& arguments,
-                  const QString& directory = QString());
+// Starts program with arguments as a separate process, in directory (empty: the current one),
+// and does not wait for it. A bare name is looked for along PATH; a relative path, or a bare name
+// found only through relative PATH entries, is not started, so nothing runs from the current
+// directory. Whether it started is returned; callers may ignore it.
+bool StartDetached(const QString& program, const QStringList& arguments,
+                   const QString& directory = QString());
 
 // An existing regular file (symbolic links followed).
 bool FileExists(const QString& path);
@@ -25,8 +25,8 @@ QChar ListSeparator();       // ':' or ';'
 // The program's folder, ListSeparator(), then PATH.
 QString ProgramSearchPath();
 
-// The first folder of list (separated by ListSeparator()) that holds the file name; empty when
-// none does. The current directory is not searched.
+// The first folder of list (separated by ListSeparator()) that holds the file name, as
+// FindProgramIn looks; empty when none does. The current directory is not searched.
 QString FindProgram(const QString& name, const QString& list);
 
 // Opens the desktop's file manager on a folder, or on the folder of a file with the file selected

@@ -4,8 +4,11 @@
 #include <QStringEncoder>
 
 #include <array>
+#include <cstring>
 
+#include "platform/byteview.h"
 #include "platform/codepage.h"
+#include "platform/lines.h"
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -15,10 +18,9 @@ namespace platform {
 
 QString DecodeText(const QByteArray& bytes, bool lfBreaksOnly) {
   QString text(bytes.size(), Qt::Uninitialized);
-  const std::string_view in(bytes.constData(), bytes.size());
+  const std::string_view in = ByteView(bytes);
   char16_t* out = reinterpret_cast<char16_t*>(text.data());
-  const size_t n =
-      lfBreaksOnly ? codepage::DecodeLfDocument(in, out) : codepage::DecodeDocument(in, out);
+  const size_t n = lfBreaksOnly ? codepage::DecodeLfText(in, out) : codepage::DecodeText(in, out);
   text.truncate(static_cast<qsizetype>(n));
   return text;
 }
@@ -43,9 +45,8 @@ void PreferHugePages([[maybe_unused]] QByteArray& bytes) {
 QByteArray EncodeText(const QString& text, qsizetype room) {
   QByteArray bytes(room, Qt::Uninitialized);
   PreferHugePages(bytes);
-  const size_t n = codepage::EncodeDocument(
-      std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), text.size()),
-      bytes.data(), static_cast<size_t>(bytes.size()));
+  const size_t n =
+      codepage::EncodeText(CharView(text), bytes.data(), static_cast<size_t>(bytes.size()));
   bytes.truncate(static_cast<qsizetype>(n));
   return bytes;
 }
@@ -53,24 +54,26 @@ QByteArray EncodeText(const QString& text, qsizetype room) {
 QByteArray EncodeText(const QString& text) { return EncodeText(text, 2 * text.size()); }
 
 QString FilterIncoming(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c == u'\r') {
-      out += u'\n';
-      if (i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    } else if (c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
-      out += u'\n';
-    } else if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-      out += QChar(codepage::kReplacement);
-      ++i;
-    } else {
-      // The held CR belongs to files whose CR bytes are characters; from outside it is none.
-      const bool held = codepage::FromUnicode(c.unicode()) >= 0 && c != QChar(codepage::kHeldCr);
-      out += held ? c : QChar(codepage::kReplacement);
+  QString out(text.size(), Qt::Uninitialized);
+  QChar* o = out.data();
+  for (const auto& line : lines::BasicSplit<char16_t>(CharView(text))) {
+    const char16_t* const end = line.text.data() + line.text.size();
+    for (const char16_t* p = line.text.data(); p != end; ++p) {
+      const QChar c(*p);
+      if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+        *o++ = u'\n';
+      } else if (c.isHighSurrogate() && p + 1 != end && QChar::isLowSurrogate(p[1])) {
+        *o++ = QChar(codepage::kReplacement);
+        ++p;
+      } else {
+        // The held CR belongs to files whose CR bytes are characters; from outside it is none.
+        const bool held = codepage::FromUnicode(*p) >= 0 && *p != codepage::kHeldCr;
+        *o++ = held ? c : QChar(codepage::kReplacement);
+      }
     }
+    if (line.ending != lines::Break::None) *o++ = u'\n';
   }
+  out.truncate(o - out.data());
   return out;
 }
 
@@ -88,7 +91,7 @@ using Encoding = DocumentForm::Encoding;
 // The byte that holds a character of a Unicode document, or -1. U+0000 is byte 0; the private
 // code point by which the editor shows byte 0 is therefore not held, so that every held
 // character comes back as itself.
-const std::array<short, 0x10000>& HeldBytes() {
+const std::array<short, 0x10000>& BytesOfChars() {
   static const std::array<short, 0x10000> table = [] {
     std::array<short, 0x10000> t;
     t.fill(-1);
@@ -116,16 +119,13 @@ bool IsAscii(const QByteArray& bytes) {
 }
 
 // All LF, all CR LF (or none), or anything else.
-template <typename Char>
-DocumentForm::Breaks BreaksOf(const Char* p, qsizetype n) {
-  bool lf = false, crlf = false, cr = false;
-  for (qsizetype i = 0; i < n; ++i) {
-    if (p[i] == Char('\n'))
-      (i > 0 && p[i - 1] == Char('\r') ? crlf : lf) = true;
-    else if (p[i] == Char('\r') && (i + 1 == n || p[i + 1] != Char('\n')))
-      cr = true;
+DocumentForm::Breaks BreaksOf(std::string_view text) {
+  bool lf = false, crlf = false;
+  for (const lines::Line& line : lines::Split(text)) {
+    if (line.ending == lines::Break::Cr) return DocumentForm::Breaks::Mixed;
+    (line.ending == lines::Break::CrLf ? crlf : lf) |= line.ending != lines::Break::None;
   }
-  if (cr || (lf && crlf)) return DocumentForm::Breaks::Mixed;
+  if (lf && crlf) return DocumentForm::Breaks::Mixed;
   return lf ? DocumentForm::Breaks::Lf : DocumentForm::Breaks::CrLf;
 }
 
@@ -136,7 +136,7 @@ RecognisedDocument AsBytes(const QByteArray& bytes) { return {DocumentForm{}, by
 // bytes, are kept.
 RecognisedDocument Unheld(const QByteArray& bytes, char32_t unheld) {
   DocumentForm form;
-  form.breaks = BreaksOf(bytes.constData(), bytes.size());
+  form.breaks = BreaksOf(ByteView(bytes));
   const bool lfBreaksOnly = form.breaks == DocumentForm::Breaks::Mixed;
   if (lfBreaksOnly) form.breaks = DocumentForm::Breaks::Lf;
   return {form, bytes, unheld, lfBreaksOnly};
@@ -169,7 +169,7 @@ RecognisedDocument Decode(const QByteArray& bytes, Encoding encoding, qsizetype 
   const QString text = decoder(QByteArrayView(bytes).sliced(bomSize));
   if (decoder.hasError()) return AsBytes(bytes);
 
-  const auto& held = HeldBytes();
+  const auto& held = BytesOfChars();
   QByteArray out(text.size(), Qt::Uninitialized);
   char* o = out.data();
   const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
@@ -185,7 +185,8 @@ RecognisedDocument Decode(const QByteArray& bytes, Encoding encoding, qsizetype 
     }
     *o++ = static_cast<char>(b);
   }
-  return {DocumentForm{encoding, bomSize > 0, BreaksOf(p, n)}, out, 0};
+  // Each character is one byte, CR and LF themselves: the bytes have the text's breaks.
+  return {DocumentForm{encoding, bomSize > 0, BreaksOf(ByteView(out))}, out, 0};
 }
 
 }  // namespace
@@ -218,22 +219,44 @@ RecognisedDocument RecogniseDocument(const QByteArray& bytes) {
 
 QByteArray EncodeDocument(const QByteArray& text, const DocumentForm& form) {
   const bool lf = form.breaks == DocumentForm::Breaks::Lf;
+  if (form.encoding == Encoding::Windows1255 && !lf) return text;
+  // The editor's breaks are CR LF, written as LF in an LF file; a CR alone is a character (a file
+  // held byte by byte).
+  const auto writeBreak = [lf](auto*& o, lines::Break ending) {
+    switch (ending) {
+      case lines::Break::None:
+        return;
+      case lines::Break::Cr:
+        *o++ = '\r';
+        return;
+      case lines::Break::CrLf:
+        if (!lf) *o++ = '\r';
+        break;
+      case lines::Break::Lf:
+        break;
+    }
+    *o++ = '\n';
+  };
   if (form.encoding == Encoding::Windows1255) {
-    if (!lf) return text;
-    QByteArray out = text;
-    out.replace("\r\n", "\n");
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* o = out.data();
+    for (const lines::Line& line : lines::Split(ByteView(text))) {
+      std::memcpy(o, line.text.data(), line.text.size());
+      o += line.text.size();
+      writeBreak(o, line.ending);
+    }
+    out.truncate(o - out.constData());
     return out;
   }
   const auto& chars = CharsOfBytes();
   QString unicode(text.size(), Qt::Uninitialized);
-  char16_t* o = reinterpret_cast<char16_t*>(unicode.data());
-  const char* p = text.constData();
-  const qsizetype n = text.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    if (lf && p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') continue;
-    *o++ = chars[static_cast<unsigned char>(p[i])];
+  char16_t* const begin = reinterpret_cast<char16_t*>(unicode.data());
+  char16_t* o = begin;
+  for (const lines::Line& line : lines::Split(ByteView(text))) {
+    for (const char b : line.text) *o++ = chars[static_cast<unsigned char>(b)];
+    writeBreak(o, line.ending);
   }
-  unicode.truncate(o - reinterpret_cast<char16_t*>(unicode.data()));
+  unicode.truncate(o - begin);
   QStringEncoder encoder(QtEncoding(form.encoding), form.bom ? QStringConverter::Flag::WriteBom
                                                              : QStringConverter::Flag::Default);
   return encoder(unicode);

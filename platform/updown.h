@@ -20,7 +20,6 @@ class UpDown : public QWidget {
     SetPosition(position_);
   }
   void SetIncrement(int step) { increment_ = step; }
-  int Increment() const { return increment_; }
 
  signals:
   // A click on an arrow; `up` for the upper one. The position has already moved by one step.

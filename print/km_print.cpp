@@ -1,9 +1,9 @@
 #include "print/km_print.h"
 
-#include <QApplication>
 #include <QWidget>
 #include <exception>
 
+#include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/memo.h"
 #include "platform/printsurface.h"
@@ -17,12 +17,6 @@ std::int32_t BotMargin = 0;
 std::int32_t LineMargin = 0;
 
 namespace {
-
-// The wait cursor while the job runs; messages come after it.
-struct BusyCursor {
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 void Say(platform::Memo* memo, const QString& text) {
   platform::CurrentDialogs().ShowMessage(memo->window(), text);
@@ -46,7 +40,8 @@ void PrintLines(platform::Memo* memo, const QString& title, platform::PrintSurfa
   }
   bool begun = false;
   try {
-    BusyCursor busy;
+    // The wait cursor while the job runs; messages come after it.
+    const platform::BusyCursor busy;
     surface.BeginDoc(title);
     begun = true;
     // The face the editor draws with: the design face stands for a fixed or a proportional one.

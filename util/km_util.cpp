@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/memo.h"
+#include "platform/programpath.h"
 #include "platform/shell.h"
 #include "util/km_util_text.h"
 
@@ -33,10 +34,14 @@ void GoToTop(platform::Memo* memo) {
                               new QKeyEvent(QEvent::KeyRelease, Qt::Key_Home, Qt::NoModifier));
 }
 
-QString ProgramSearchPath() { return platform::ProgramSearchPath(); }
+QString ProgramSearchPath() {
+  return QString::fromStdString(platform::ProgramSearchPathFrom(
+      platform::ExecutableFolder().toStdString(), platform::PathEnvironment().toStdString(),
+      platform::ListSeparator().toLatin1()));
+}
 
 void RunProgram(const QString& fileName, const QStringList& arguments, const QString& directory) {
-  platform::StartProgram(fileName, arguments, directory);
+  platform::StartDetached(fileName, arguments, directory);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,9 +1,8 @@
 #pragma once
 // Small editor helpers.
-#include "util/km_util_path.h"
-
 #include <QString>
 #include <QStringList>
+#include <string_view>
 
 #include "platform/memo.h"
 
@@ -30,14 +29,24 @@ void GoToTop(platform::Memo* memo);
 // ---------------------------------------------------------------------------------------------
 // Other programs
 
+// The companion file-search program's file name on this platform.
+#ifdef _WIN32
+inline constexpr std::string_view kSearchProgram = "SARKAN.EXE";
+#else
+inline constexpr std::string_view kSearchProgram = "sarkan";
+#endif
+// Folders searched for WordPad on Windows ahead of the program search path.
+inline constexpr std::string_view kWordPadFolders = "C:\\PROGRA~1\\ACCESS~1;";
+
 // Where companion programs are looked for: the program's folder, then PATH whole, joined by the
-// platform's list separator.
+// platform's list separator (platform::ProgramSearchPathFrom).
 QString ProgramSearchPath();
 
 // Starts fileName with arguments in directory (empty: the current one) as a separate process,
 // neither waited for nor checked. Nothing is started from the current directory (see
-// platform::StartProgram).
-void RunProgram(const QString& fileName, const QStringList& arguments, const QString& directory);
+// platform::StartDetached).
+void RunProgram(const QString& fileName, const QStringList& arguments,
+                const QString& directory = QString());
 // Editing helpers
 
 // Zero-based index of the caret's line: the number of line breaks before the caret.

@@ -1,11 +1,10 @@
 #include "util/km_util_text.h"
 
+#include "platform/letters.h"
+
 namespace km_util {
 
-bool IsWordChar(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-         (c >= 224 && c <= 250);
-}
+bool IsWordChar(unsigned char c) { return !letters::WordBreakSet.Contains(c); }
 
 std::size_t WordRunLength(std::string_view text) {
   if (text.empty()) return 0;

@@ -11,8 +11,8 @@
 
 namespace km_util {
 
-// '0'..'9', 'A'..'Z', 'a'..'z' and the Windows-1255 Hebrew letters 224..250; every other byte,
-// line breaks included, is a gap.
+// Latin letters, digits and the Windows-1255 Hebrew letters: every byte outside
+// letters::WordBreakSet. Every other byte, line breaks included, is a gap.
 bool IsWordChar(unsigned char c);
 
 // Length of the run of bytes of one kind (word or gap) that begins at text[0]; 0 for an empty

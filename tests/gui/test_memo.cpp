@@ -232,6 +232,42 @@ TEST(FileDialogs, ASaveDialogRefusesANameInAMissingFolderAndStaysOpen) {
   EXPECT_EQ(dialog.fileName, dir.filePath(QStringLiteral("doc.txt")));
 }
 
+// The real boxes: every line of a message (CR, CR LF or LF between them, an empty last line after
+// a final break) starts with the mark of the box's reading order.
+TEST(MessageBoxes, EveryLineStartsWithTheReadingOrderMark) {
+  const QChar rlm(0x200F), lrm(0x200E);
+  struct Case {
+    QString text;
+    QString questionShown;
+  };
+  const Case cases[] = {
+      {QString(), QString(rlm)},
+      {QStringLiteral("a"), rlm + QStringLiteral("a")},
+      {QStringLiteral("a\rb"), rlm + QStringLiteral("a\n") + rlm + u'b'},
+      {QStringLiteral("a\r\nb\r"), rlm + QStringLiteral("a\n") + rlm + QStringLiteral("b\n") + rlm},
+      {QStringLiteral("a\n\r\nb"), rlm + QStringLiteral("a\n") + rlm + u'\n' + rlm + u'b'},
+  };
+  QStringList shown;
+  QTimer person;
+  QObject::connect(&person, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown << box->text();
+      box->accept();
+    }
+  });
+  person.start(10);
+  platform::QtDialogs dialogs;
+  for (const Case& c : cases) {
+    shown.clear();
+    dialogs.MessageBox(nullptr, c.text, QStringLiteral("t"), platform::MsgIcon::None,
+                       platform::MsgButtons::Ok);
+    EXPECT_EQ(shown, QStringList{c.questionShown}) << c.text.toStdString();
+  }
+  shown.clear();
+  dialogs.ShowMessage(nullptr, QStringLiteral("a\rb"));
+  EXPECT_EQ(shown, (QStringList{lrm + QStringLiteral("a\n") + lrm + u'b'}));
+}
+
 TEST(FileDialogs, RefusalRules) {
   QTemporaryDir dir;
   const QString there = dir.filePath(QStringLiteral("there.txt"));
@@ -273,13 +309,11 @@ TEST(LineList, SplitsLikeALineListAndJoinsWithCrLf) {
       {"a\r\n\r\n", {"a", ""}},
       {"a\nb\rc\r\n", {"a", "b", "c"}},
       {"\n\r", {"", ""}},
+      {"a\r\r\nb", {"a", "", "b"}},
   };
   for (const Case& c : cases) {
     platform::LineList list;
     list.SetText(c.text);
-    QList<QByteArray> got;
-    for (int i = 0; i < list.Count(); ++i) got.append(list[i].toByteArray());
-    EXPECT_EQ(got, c.lines) << c.text.toStdString();
     QByteArray joined;
     for (const QByteArray& l : c.lines) joined += l + "\r\n";
     EXPECT_EQ(list.Text(), joined) << c.text.toStdString();
@@ -289,18 +323,17 @@ TEST(LineList, SplitsLikeALineListAndJoinsWithCrLf) {
   list.Assign({"1", "", "3"});
   list.Add("4");
   EXPECT_EQ(list.Text(), QByteArray("1\r\n\r\n3\r\n4\r\n"));
-  EXPECT_EQ(list[2], QByteArrayView("3"));
 }
 
 TEST(Memo, CopyLinesToALineListKeepsEveryLine) {
   Memo memo;
   platform::LineList list;
-  for (const QByteArray& text : {QByteArray(""), QByteArray("a\r\nb"), QByteArray("a\r\n\r\n")}) {
+  const std::pair<QByteArray, QByteArray> cases[] = {
+      {"", ""}, {"a\r\nb", "a\r\nb\r\n"}, {"a\r\n\r\n", "a\r\n\r\n"}};
+  for (const auto& [text, lines] : cases) {
     memo.SetText(text);
     memo.CopyLinesTo(list);
-    const QList<QByteArray> lines = memo.Lines();
-    EXPECT_EQ(list.Count(), lines.size()) << text.toStdString();
-    for (int i = 0; i < list.Count(); ++i) EXPECT_EQ(list[i].toByteArray(), lines.value(i));
+    EXPECT_EQ(list.Text(), lines) << text.toStdString();
   }
 }
 

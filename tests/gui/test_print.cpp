@@ -164,6 +164,20 @@ TEST_F(Print, ErrorsAreReportedAndTheJobAbandoned) {
                                      QStringLiteral("Printing error: no printer"), align, align}));
 }
 
+// The printer's surface reports what its painter took: no alignment before a document is begun.
+TEST_F(Print, PrinterSurfaceReportsWhetherTheAlignmentWasSet) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(Path(QStringLiteral("align.pdf")));
+  platform::PrinterSurface surface(printer);
+  EXPECT_FALSE(surface.SetTextAlign(TextAlign::RightRtl)) << "no document begun";
+  surface.BeginDoc(QStringLiteral("align"));
+  EXPECT_TRUE(surface.SetTextAlign(TextAlign::RightRtl));
+  EXPECT_TRUE(surface.SetTextAlign(TextAlign::Left));
+  surface.EndDoc();
+  EXPECT_FALSE(surface.SetTextAlign(TextAlign::Left)) << "the document has ended";
+}
+
 // Events waiting when a job starts run between its pages (the window repaints), not before.
 TEST_F(Print, EventsRunBetweenPages) {
   struct Receiver : QObject {

@@ -30,8 +30,9 @@ QSize RecordingSurface::TextExtent(const QString& text) {
 }
 
 bool RecordingSurface::SetTextAlign(platform::TextAlign align) {
+  if (alignFails) return false;  // as a printer, the alignment it had stays
   align_ = align;
-  return !alignFails;
+  return true;
 }
 
 void RecordingSurface::TextOut(int x, int y, const QString& text) {

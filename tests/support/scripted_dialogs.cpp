@@ -73,7 +73,9 @@ bool ScriptedDialogs::ExecuteFile(QWidget*, platform::FileDialog& dialog) {
   }
 }
 
-bool ScriptedDialogs::ExecuteFont(QWidget*, QFont& font) {
+bool ScriptedDialogs::ExecuteFontAndColor(QWidget*, QFont& font, QColor& color) {
+  fontShown = font;
+  colorShown = color;
   shown.append({ShownDialog::Kind::Font});
   if (fontAnswers.empty()) {
     ADD_FAILURE() << "unexpected font dialog";
@@ -81,14 +83,8 @@ bool ScriptedDialogs::ExecuteFont(QWidget*, QFont& font) {
   }
   const std::optional<QFont> answer = fontAnswers.front();
   fontAnswers.pop_front();
-  if (answer) font = *answer;
-  return answer.has_value();
-}
-
-bool ScriptedDialogs::ExecuteFontAndColor(QWidget* parent, QFont& font, QColor& color) {
-  fontShown = font;
-  colorShown = color;
-  if (!ExecuteFont(parent, font)) return false;
+  if (!answer) return false;
+  font = *answer;
   if (!colorAnswers.empty()) {
     color = colorAnswers.front();
     colorAnswers.pop_front();

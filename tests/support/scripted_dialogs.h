@@ -50,7 +50,6 @@ class ScriptedDialogs : public platform::Dialogs {
   void ShowMessage(QWidget* parent, const QString& text) override;
   void ErrorBox(QWidget* parent, const QString& text) override;
   bool ExecuteFile(QWidget* parent, platform::FileDialog& dialog) override;
-  bool ExecuteFont(QWidget* parent, QFont& font) override;
   bool ExecuteFontAndColor(QWidget* parent, QFont& font, QColor& color) override;
   bool ExecutePrint(QWidget* parent, QPrinter& printer) override;
   int ExecuteModal(QDialog& dialog) override;

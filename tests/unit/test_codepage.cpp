@@ -38,7 +38,7 @@ TEST(CodePage, UndefinedBytesAndNulUsePrivateCodePoints) {
 TEST(CodePage, CharactersWithoutAByteBecomeQuestionMarks) {
   EXPECT_EQ(codepage::FromUnicode(u'\u0410'), -1);  // Cyrillic A
   EXPECT_EQ(codepage::FromUnicode(u'\u00E9'), -1);  // e acute is not in Windows-1255
-  EXPECT_EQ(codepage::EncodeDocument(u"a\u0410\u05D0"), std::string("a?\xE0"));
+  EXPECT_EQ(codepage::EncodeText(u"a\u0410\u05D0"), std::string("a?\xE0"));
 }
 
 TEST(DocumentFormat, LineBreaksBecomeUniformOnReading) {
@@ -57,16 +57,16 @@ TEST(DocumentFormat, LineBreaksBecomeUniformOnReading) {
       {"x\r\n\r\n", u"x\n\n"},
       {std::string("a\0b", 3), std::u16string(u"a") + char16_t(codepage::kPrivateBase) + u"b"},
   };
-  for (const Case& c : cases) EXPECT_EQ(codepage::DecodeDocument(c.in), c.out) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(codepage::DecodeText(c.in), c.out) << c.in;
 }
 
 TEST(DocumentFormat, WritingGivesCrLfAndTheBytesAsHeld) {
-  EXPECT_EQ(codepage::EncodeDocument(u"a\nb"), "a\r\nb");
-  EXPECT_EQ(codepage::EncodeDocument(u"a\u2029b\u2029"), "a\r\nb\r\n");
+  EXPECT_EQ(codepage::EncodeText(u"a\nb"), "a\r\nb");
+  EXPECT_EQ(codepage::EncodeText(u"a\u2029b\u2029"), "a\r\nb\r\n");
   std::string all;
   for (int b = 0; b < 256; ++b)
     if (b != '\r' && b != '\n') all += static_cast<char>(b);
-  EXPECT_EQ(codepage::EncodeDocument(codepage::DecodeDocument(all)), all);
+  EXPECT_EQ(codepage::EncodeText(codepage::DecodeText(all)), all);
 }
 
 }  // namespace

@@ -10,9 +10,9 @@ namespace {
 // What the editor's bytes must be: the document read and written back.
 std::string ReadAndWritten(const std::string& in, bool lfBreaksOnly) {
   std::u16string chars(in.size(), u'\0');
-  chars.resize(lfBreaksOnly ? codepage::DecodeLfDocument(in, chars.data())
-                            : codepage::DecodeDocument(in, chars.data()));
-  return codepage::EncodeDocument(chars);
+  chars.resize(lfBreaksOnly ? codepage::DecodeLfText(in, chars.data())
+                            : codepage::DecodeText(in, chars.data()));
+  return codepage::EncodeText(chars);
 }
 
 std::string Held(const std::string& in, bool lfBreaksOnly) {
@@ -61,8 +61,8 @@ TEST(HeldBytes, MatchReadingAndWritingForAnyBytesAndReadBack) {
       ASSERT_EQ(codepage::HeldSize(in, lf) == in.size(), expected == in);
       // And back to the characters the document holds.
       std::u16string chars(in.size(), u'\0'), back(expected.size(), u'\0');
-      chars.resize(lf ? codepage::DecodeLfDocument(in, chars.data())
-                      : codepage::DecodeDocument(in, chars.data()));
+      chars.resize(lf ? codepage::DecodeLfText(in, chars.data())
+                      : codepage::DecodeText(in, chars.data()));
       back.resize(codepage::DecodeHeld(expected, back.data()));
       ASSERT_TRUE(back == chars) << "round " << round << " lf " << lf;
     }

@@ -32,7 +32,7 @@ std::string repeat(std::string_view s, int times) {
 using Conversion = LineBuf (*)(const LineBuf&);
 
 std::string convert(Conversion f, std::string_view line) {
-  return std::string(f(LineBuf::FromBytes(line)).view());
+  return std::string(f(LineBuf::FromBytes(line)).View());
 }
 
 std::string toDosLetters(std::string s) {
@@ -75,11 +75,11 @@ TEST(KmCnvrtTables, ConvTableDiffersFromIdentityExactlyAtLettersAndPairs) {
 }
 
 TEST(KmCnvrtTables, SetMembersAndCounts) {
-  EXPECT_EQ(LatinAlnumSet.count(), 62);
-  EXPECT_EQ(HebrewSet.count(), 27);
-  EXPECT_EQ(BracketSet.count(), 6);
-  EXPECT_EQ(HebOrBracketSet.count(), 33);
-  EXPECT_EQ(WordBreakSet.count(), 256 - 62 - 27);
+  EXPECT_EQ(LatinAlnumSet.Count(), 62);
+  EXPECT_EQ(HebrewSet.Count(), 27);
+  EXPECT_EQ(BracketSet.Count(), 6);
+  EXPECT_EQ(HebOrBracketSet.Count(), 33);
+  EXPECT_EQ(WordBreakSet.Count(), 256 - 62 - 27);
 
   struct Member {
     const ByteSet& set;
@@ -109,12 +109,12 @@ TEST(KmCnvrtTables, SetMembersAndCounts) {
       {WordBreakSet, "WordBreak", 0x80, true},
   };
   for (const Member& m : members)
-    EXPECT_EQ(m.set.contains(m.byte), m.in) << m.name << " byte " << int(m.byte);
+    EXPECT_EQ(m.set.Contains(m.byte), m.in) << m.name << " byte " << int(m.byte);
 
   for (int b = 0; b < 256; ++b) {
     const auto c = static_cast<unsigned char>(b);
-    EXPECT_EQ(WordBreakSet.contains(c), !LatinAlnumSet.contains(c) && !HebrewSet.contains(c));
-    EXPECT_EQ(HebOrBracketSet.contains(c), HebrewSet.contains(c) || BracketSet.contains(c));
+    EXPECT_EQ(WordBreakSet.Contains(c), !LatinAlnumSet.Contains(c) && !HebrewSet.Contains(c));
+    EXPECT_EQ(HebOrBracketSet.Contains(c), HebrewSet.Contains(c) || BracketSet.Contains(c));
   }
 }
 
@@ -125,9 +125,9 @@ TEST(KmCnvrtTables, PadSpacesIsTwoHundredSpaces) {
 
 // Converted by this file's static initialiser, which may run before km_cnvrt's own.
 const std::string convertedAtStartup[] = {
-    std::string(DosToWinRTL(LineBuf::FromBytes("\x82\x81\x80")).view()),
-    std::string(DosToWinLTR(LineBuf::FromBytes("\x82\x81\x80")).view()),
-    std::string(WinToDos(LineBuf::FromBytes("")).view()),
+    std::string(DosToWinRTL(LineBuf::FromBytes("\x82\x81\x80")).View()),
+    std::string(DosToWinLTR(LineBuf::FromBytes("\x82\x81\x80")).View()),
+    std::string(WinToDos(LineBuf::FromBytes("")).View()),
 };
 
 TEST(KmCnvrtTables, ConversionsWorkFromAnotherStaticInitialiser) {
@@ -149,22 +149,22 @@ TEST(KmCnvrtTables, TranslationInvariantsOverAllBytes) {
     const unsigned char t = ConvTable[c];
     const bool dosLetter = b >= 0x80 && b <= 0x9A;
     // Latin letters and digits stay; nothing else becomes one.
-    EXPECT_EQ(LatinAlnumSet.contains(t), LatinAlnumSet.contains(c)) << b;
-    if (LatinAlnumSet.contains(c)) {
+    EXPECT_EQ(LatinAlnumSet.Contains(t), LatinAlnumSet.Contains(c)) << b;
+    if (LatinAlnumSet.Contains(c)) {
       EXPECT_EQ(t, c) << b;
     }
     // Brackets go to their partners, which are brackets.
-    EXPECT_EQ(BracketSet.contains(t), BracketSet.contains(c)) << b;
-    if (BracketSet.contains(c)) {
+    EXPECT_EQ(BracketSet.Contains(t), BracketSet.Contains(c)) << b;
+    if (BracketSet.Contains(c)) {
       EXPECT_EQ(t, MirrorBracket(c)) << b;
       EXPECT_NE(t, c) << b;
     }
     // Exactly the DOS letters move into HebrewSet; Hebrew letters stay.
-    EXPECT_EQ(HebrewSet.contains(t), HebrewSet.contains(c) || dosLetter) << b;
-    if (HebrewSet.contains(c)) {
+    EXPECT_EQ(HebrewSet.Contains(t), HebrewSet.Contains(c) || dosLetter) << b;
+    if (HebrewSet.Contains(c)) {
       EXPECT_EQ(t, c) << b;
     }
-    EXPECT_EQ(HebOrBracketSet.contains(t), HebOrBracketSet.contains(c) || dosLetter) << b;
+    EXPECT_EQ(HebOrBracketSet.Contains(t), HebOrBracketSet.Contains(c) || dosLetter) << b;
   }
 }
 
@@ -176,8 +176,8 @@ TEST(KmCnvrtLineBuf, FromBytesCutsToFirst255Bytes) {
   for (std::size_t n : {0u, 1u, 254u, 255u, 256u, 1000u}) {
     const std::string in = repeat(all, 4).substr(0, n);
     const LineBuf line = LineBuf::FromBytes(in);
-    EXPECT_EQ(line.view(), std::string_view(in).substr(0, 255)) << n;
-    EXPECT_EQ(line.size(), std::min<std::size_t>(n, 255)) << n;
+    EXPECT_EQ(line.View(), std::string_view(in).substr(0, 255)) << n;
+    EXPECT_EQ(line.Size(), std::min<std::size_t>(n, 255)) << n;
   }
 }
 
@@ -306,16 +306,16 @@ std::string reverseByShifting(std::string_view src) {
     const auto c = static_cast<unsigned char>(src[k - 1]);
     if (!inRun) {
       ++i;
-      if (LatinAlnumSet.contains(c)) {
+      if (LatinAlnumSet.Contains(c)) {
         inRun = true;
         r = i;
         out[i] = static_cast<char>(c);
-      } else if (BracketSet.contains(c)) {
+      } else if (BracketSet.Contains(c)) {
         out[i] = static_cast<char>(MirrorBracket(c));
       } else {
         out[i] = static_cast<char>(c);
       }
-    } else if (HebrewSet.contains(c)) {
+    } else if (HebrewSet.Contains(c)) {
       ++i;
       out[i] = static_cast<char>(c);
       inRun = false;
@@ -358,7 +358,7 @@ class RandomLines {
             break;
         }
       }
-      if (allowLatin || !LatinAlnumSet.contains(c)) s += static_cast<char>(c);
+      if (allowLatin || !LatinAlnumSet.Contains(c)) s += static_cast<char>(c);
     }
     return s;
   }
@@ -431,7 +431,7 @@ TEST(KmCnvrtProperty, RandomLines) {
 
     // Nothing lost or invented: ReverseHebrewLine only reorders and mirrors brackets; the
     // DOS conversions reorder and translate some bytes through ConvTable.
-    auto bracketKey = [](unsigned char c) { return BracketSet.contains(c) ? foldPair(c) : c; };
+    auto bracketKey = [](unsigned char c) { return BracketSet.Contains(c) ? foldPair(c) : c; };
     auto convKey = [](unsigned char c) { return foldPair(ConvTable[c]); };
     ASSERT_EQ(keyed(rev, bracketKey), keyed(in, bracketKey));
     ASSERT_EQ(keyed(rtl, convKey), keyed(in, convKey));
@@ -440,7 +440,7 @@ TEST(KmCnvrtProperty, RandomLines) {
     // DosToWinLTR leaves Latin letters and digits where they are; no DOS or Windows letter
     // stays untranslated in the other DOS conversion either.
     for (std::size_t k = 0; k < n; ++k) {
-      if (LatinAlnumSet.contains(static_cast<unsigned char>(in[k]))) {
+      if (LatinAlnumSet.Contains(static_cast<unsigned char>(in[k]))) {
         ASSERT_EQ(ltr[k], in[k]) << "position " << k;
       }
     }

@@ -27,7 +27,7 @@ constexpr Conversion kConversions[] = {
 };
 
 std::string Line(Routine routine, std::string_view line) {
-  return std::string(routine(LineBuf::FromBytes(line)).view());
+  return std::string(routine(LineBuf::FromBytes(line)).View());
 }
 
 // One line through the line-list conversion, without the CR LF it gets.

@@ -1,13 +1,11 @@
 #pragma once
-// Where companion programs are looked for. Standard library only.
+// Where programs are looked for, and the file manager's parameters on Windows. Standard library
+// only.
 #include <functional>
 #include <string>
 #include <string_view>
 
-namespace km_util {
-
-// Folders searched for WordPad on Windows ahead of the program search path.
-inline constexpr std::string_view kWordPadFolders = "C:\\PROGRA~1\\ACCESS~1;";
+namespace platform {
 
 // The program's own folder, listSeparator, then PATH whole (its own entries, empty ones
 // included, are kept as they are). Trailing separators of the folder are dropped unless it is a
@@ -21,19 +19,13 @@ std::string ProgramSearchPathFrom(std::string_view exeFolder, std::string_view p
 // entries (".", "bin") are skipped, so nothing is started from the current directory. dirSeparator
 // goes between folder and name unless the folder already ends in it, in '/' or in ':' (a Windows
 // drive).
-std::string FindProgram(std::string_view fileName, std::string_view searchList, char listSeparator,
-                        char dirSeparator, const std::function<bool(const std::string&)>& isFile);
-
-// The companion file-search program's file name on this platform.
-#ifdef _WIN32
-inline constexpr std::string_view kSearchProgram = "SARKAN.EXE";
-#else
-inline constexpr std::string_view kSearchProgram = "sarkan";
-#endif
+std::string FindProgramIn(std::string_view fileName, std::string_view searchList,
+                          char listSeparator, char dirSeparator,
+                          const std::function<bool(const std::string&)>& isFile);
 
 // explorer.exe's parameters for a target: "/e," then "/select," and the file (selectFile), or the
 // folder. explorer.exe reads its command line itself, so a target holding a blank or a comma is
 // quoted, a final backslash dropped first (\" would escape the quote); others go out as given.
 std::string ExplorerParameters(std::string_view target, bool selectFile);
 
-}  // namespace km_util
+}  // namespace platform

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "util/km_util_path.h"
+#include "platform/programpath.h"
 
 namespace {
 
-TEST(KmUtilPath, ProgramSearchPathFrom) {
+TEST(ProgramPath, ProgramSearchPathFrom) {
   struct Case {
     const char* folder;
     std::string path;
@@ -34,11 +34,11 @@ TEST(KmUtilPath, ProgramSearchPathFrom) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
-    EXPECT_EQ(km_util::ProgramSearchPathFrom(c.folder, c.path, c.sep), c.expected);
+    EXPECT_EQ(platform::ProgramSearchPathFrom(c.folder, c.path, c.sep), c.expected);
   }
 }
 
-TEST(KmUtilPath, FindProgram) {
+TEST(ProgramPath, FindProgramIn) {
   struct Case {
     const char* name;
     std::string file;
@@ -48,8 +48,9 @@ TEST(KmUtilPath, FindProgram) {
     std::set<std::string> files;
     std::string expected;
   };
-  const std::string wordPadList = std::string(km_util::kWordPadFolders) +
-                                  km_util::ProgramSearchPathFrom("C:\\TOOLS", "C:\\WINDOWS", ';');
+  // WordPad's folders ahead of the program search path.
+  const std::string wordPadList =
+      "C:\\PROGRA~1\\ACCESS~1;" + platform::ProgramSearchPathFrom("C:\\TOOLS", "C:\\WINDOWS", ';');
   const std::vector<Case> cases = {
       {"found on PATH",
        "SARKAN.EXE",
@@ -148,8 +149,96 @@ TEST(KmUtilPath, FindProgram) {
       asked.push_back(p);
       return c.files.count(p) > 0;
     };
-    EXPECT_EQ(km_util::FindProgram(c.file, c.list, c.listSep, c.dirSep, isFile), c.expected);
+    EXPECT_EQ(platform::FindProgramIn(c.file, c.list, c.listSep, c.dirSep, isFile), c.expected);
     for (const std::string& p : asked) EXPECT_NE(p, c.file) << "bare name tried";
+  }
+}
+
+TEST(ProgramPath, ExplorerParameters) {
+  struct Case {
+    const char* target;
+    bool select;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\TOOLS\\", false, "/e,C:\\TOOLS\\"},
+      {"C:\\DOCS\\A.TXT", true, "/e,/select,C:\\DOCS\\A.TXT"},
+      {"C:\\", false, "/e,C:\\"},
+      // explorer.exe splits its parameters at commas and blanks: such a target is quoted, and a
+      // final backslash would escape the closing quote.
+      {"C:\\MY DOCS\\A.TXT", true, "/e,/select,\"C:\\MY DOCS\\A.TXT\""},
+      {"C:\\A,B\\", false, "/e,\"C:\\A,B\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    EXPECT_EQ(platform::ExplorerParameters(c.target, c.select), c.expected);
+  }
+}
+
+// The companion search as the command runs it: the search path built from the program's folder
+// and PATH, then the first folder that holds the program.
+TEST(ProgramPath, CompanionSearch) {
+  struct Case {
+    const char* name;
+    const char* exeFolder;
+    const char* path;
+    char listSep;
+    char dirSep;
+    std::set<std::string> files;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"program folder before PATH",
+       "C:\\TOOLS",
+       "C:\\WINDOWS;C:\\DOS",
+       ';',
+       '\\',
+       {"C:\\TOOLS\\SARKAN.EXE", "C:\\DOS\\SARKAN.EXE"},
+       "C:\\TOOLS\\SARKAN.EXE"},
+      {"root program folder",
+       "D:\\",
+       "C:\\WINDOWS",
+       ';',
+       '\\',
+       {"D:\\SARKAN.EXE"},
+       "D:\\SARKAN.EXE"},
+      {"PATH entries with and without a final separator, a drive alone",
+       "C:\\TOOLS",
+       "C:\\UTIL\\;D:;C:\\BIN",
+       ';',
+       '\\',
+       {"D:SARKAN.EXE", "C:\\BIN\\SARKAN.EXE"},
+       "D:SARKAN.EXE"},
+      {"empty and relative entries skipped",
+       "C:\\TOOLS",
+       ";.;UTIL;;C:\\BIN;",
+       ';',
+       '\\',
+       {".\\SARKAN.EXE", "UTIL\\SARKAN.EXE", "SARKAN.EXE", "C:\\BIN\\SARKAN.EXE"},
+       "C:\\BIN\\SARKAN.EXE"},
+      {"Linux: program folder first",
+       "/opt/kulmo",
+       "/usr/local/bin:/usr/bin",
+       ':',
+       '/',
+       {"/opt/kulmo/sarkan", "/usr/bin/sarkan"},
+       "/opt/kulmo/sarkan"},
+      {"Linux: installed in the root", "/", "/usr/bin", ':', '/', {"/sarkan"}, "/sarkan"},
+      {"Linux: final separators, empty and relative entries",
+       "/opt/kulmo/",
+       ":.:bin::/usr/local/bin/:/usr/bin",
+       ':',
+       '/',
+       {"sarkan", "./sarkan", "bin/sarkan", "/usr/local/bin/sarkan"},
+       "/usr/local/bin/sarkan"},
+      {"Linux: nowhere", "/opt/kulmo", "", ':', '/', {"sarkan"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string list = platform::ProgramSearchPathFrom(c.exeFolder, c.path, c.listSep);
+    const std::string file = c.listSep == ';' ? "SARKAN.EXE" : "sarkan";
+    const auto isFile = [&](const std::string& p) { return c.files.count(p) > 0; };
+    EXPECT_EQ(platform::FindProgramIn(file, list, c.listSep, c.dirSep, isFile), c.expected);
   }
 }
 

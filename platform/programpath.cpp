@@ -1,6 +1,6 @@
-#include "util/km_util_path.h"
+#include "platform/programpath.h"
 
-namespace km_util {
+namespace platform {
 
 namespace {
 
@@ -39,8 +39,9 @@ std::string ProgramSearchPathFrom(std::string_view exeFolder, std::string_view p
   return out;
 }
 
-std::string FindProgram(std::string_view fileName, std::string_view searchList, char listSeparator,
-                        char dirSeparator, const std::function<bool(const std::string&)>& isFile) {
+std::string FindProgramIn(std::string_view fileName, std::string_view searchList,
+                          char listSeparator, char dirSeparator,
+                          const std::function<bool(const std::string&)>& isFile) {
   std::size_t pos = 0;
   while (pos <= searchList.size()) {
     std::size_t end = searchList.find(listSeparator, pos);
@@ -70,4 +71,4 @@ std::string ExplorerParameters(std::string_view target, bool selectFile) {
   return out;
 }
 
-}  // namespace km_util
+}  // namespace platform
