@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <string>
 
+#include <QKeyEvent>
+
 #include "app/km_main.h"
 #include "bench/bench_support.h"
 #include "bench/cnvrt_corpus.h"
@@ -60,9 +62,13 @@ void Quiet() {
 
 void BenchSave(benchmark::State& state) {
   for (auto _ : state) {
-    // After an edit, as a person saves: a letter at the top.
+    // After an edit, as a person saves: a letter typed at the top.
     g_form->Memo1->SetSelection(0, 0);
-    g_form->Memo1->ReplaceSelection("a", true);
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent key(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+      QApplication::sendEvent(g_form->Memo1, &key);
+    }
+    bench_support::Settle();
     g_document.insert(0, 1, 'a');
     Quiet();
     g_form->Memo1->SetModified(true);

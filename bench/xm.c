@@ -226,9 +226,61 @@ static double pingAfterKeys(Window win, double timeout) {
   return waitPing(end - now() > 0 ? end - now() : 0);
 }
 
-static void parseRegion(const char* s, int* l, int* t, int* r, int* b) {
-  sscanf(s, "%d,%d,%d,%d", l, t, r, b);
+// An option of a command: a flag (an int set to 1), or a name followed by a value read into an
+// int, a long, a double, a window id, a string or a region (four ints: L,T,R,B).
+enum OptionKind { FLAG, INT, LONG, DOUBLE, WINDOW, STRING, REGION };
+struct Option {
+  const char* name;
+  enum OptionKind kind;
+  void* target;
+};
+
+// Reads the options at the front of argv; the index of the first other argument (the one after
+// "--" when that ends them).
+static int readOptions(int argc, char** argv, const struct Option* options, int count) {
+  int i = 0;
+  for (; i < argc; ++i) {
+    if (!strcmp(argv[i], "--")) return i + 1;
+    const struct Option* o = NULL;
+    for (int k = 0; k < count && !o; ++k)
+      if (!strcmp(argv[i], options[k].name)) o = &options[k];
+    if (!o) break;
+    if (o->kind == FLAG) {
+      *(int*)o->target = 1;
+      continue;
+    }
+    if (i + 1 >= argc) break;
+    const char* v = argv[++i];
+    int* region = o->target;
+    switch (o->kind) {
+      case INT:
+        *(int*)o->target = atoi(v);
+        break;
+      case LONG:
+        *(long*)o->target = atol(v);
+        break;
+      case DOUBLE:
+        *(double*)o->target = atof(v);
+        break;
+      case WINDOW:
+        *(Window*)o->target = strtoul(v, NULL, 0);
+        break;
+      case STRING:
+        *(const char**)o->target = v;
+        break;
+      case REGION:
+        sscanf(v, "%d,%d,%d,%d", &region[0], &region[1], &region[2], &region[3]);
+        break;
+      case FLAG:
+        break;
+    }
+  }
+  return i;
 }
+
+#define OPTIONS(...)                             \
+  const struct Option options[] = {__VA_ARGS__}; \
+  int i = readOptions(argc, argv, options, (int)(sizeof options / sizeof options[0]))
 
 static int sendKey(const char* spec) {
   if (!strncmp(spec, "click:", 6)) {
@@ -302,29 +354,14 @@ static pid_t spawn(char** argv) {
 }
 
 static int cmdOpen(int argc, char** argv) {
-  int l = 60, t = 120, r = 60, b = 60;
+  int region[4] = {60, 120, 60, 60}, keep = 0;
   long darkMin = 400, lightMin = 2000;
   double timeout = 120;
-  int keep = 0, i = 0;
   const char* answerKey = NULL;
-  for (i = 0; i < argc; ++i) {
-    if (!strcmp(argv[i], "--region"))
-      parseRegion(argv[++i], &l, &t, &r, &b);
-    else if (!strcmp(argv[i], "--dark"))
-      darkMin = atol(argv[++i]);
-    else if (!strcmp(argv[i], "--light"))
-      lightMin = atol(argv[++i]);
-    else if (!strcmp(argv[i], "--timeout"))
-      timeout = atof(argv[++i]);
-    else if (!strcmp(argv[i], "--keep"))
-      keep = 1;
-    else if (!strcmp(argv[i], "--answer"))
-      answerKey = argv[++i];
-    else if (!strcmp(argv[i], "--")) {
-      ++i;
-      break;
-    }
-  }
+  OPTIONS({"--region", REGION, region}, {"--dark", LONG, &darkMin}, {"--light", LONG, &lightMin},
+          {"--timeout", DOUBLE, &timeout}, {"--keep", FLAG, &keep},
+          {"--answer", STRING, &answerKey});
+  int l = region[0], t = region[1], r = region[2], b = region[3];
   if (i >= argc) return 1;
   XSelectInput(dpy, root, SubstructureNotifyMask | StructureNotifyMask);
   XSync(dpy, False);
@@ -409,10 +446,10 @@ static int cmdOpen(int argc, char** argv) {
 }
 
 // Drains events; returns 1 once a damage rectangle wider than minw has come.
-static int regL = -1, regT, regR, regB, regW, regH;
+static int reg[4] = {-1, 0, 0, 0}, regW, regH;
 static int inRegion(XRectangle* a) {
-  if (regL < 0) return 1;
-  int x0 = regL, y0 = regT, x1 = regW - regR, y1 = regH - regB;
+  if (reg[0] < 0) return 1;
+  int x0 = reg[0], y0 = reg[1], x1 = regW - reg[2], y1 = regH - reg[3];
   return a->x < x1 && a->x + a->width > x0 && a->y < y1 && a->y + a->height > y0;
 }
 static int drainDamage(Damage dmg, int minw, int* rw, int* rh) {
@@ -452,27 +489,9 @@ static int cmdKeys(int argc, char** argv) {
   int minw = 4, pid = 0, settle = 150, nofocus = 0;
   const char* file = NULL;
   double timeout = 60;
-  int i;
-  for (i = 0; i < argc; ++i) {
-    if (!strcmp(argv[i], "--win"))
-      win = strtoul(argv[++i], NULL, 0);
-    else if (!strcmp(argv[i], "--pid"))
-      pid = atoi(argv[++i]);
-    else if (!strcmp(argv[i], "--minw"))
-      minw = atoi(argv[++i]);
-    else if (!strcmp(argv[i], "--timeout"))
-      timeout = atof(argv[++i]);
-    else if (!strcmp(argv[i], "--settle"))
-      settle = atoi(argv[++i]);
-    else if (!strcmp(argv[i], "--nofocus"))
-      nofocus = 1;
-    else if (!strcmp(argv[i], "--file"))
-      file = argv[++i];
-    else if (!strcmp(argv[i], "--region"))
-      parseRegion(argv[++i], &regL, &regT, &regR, &regB);
-    else
-      break;
-  }
+  OPTIONS({"--win", WINDOW, &win}, {"--pid", INT, &pid}, {"--minw", INT, &minw},
+          {"--timeout", DOUBLE, &timeout}, {"--settle", INT, &settle},
+          {"--nofocus", FLAG, &nofocus}, {"--file", STRING, &file}, {"--region", REGION, reg});
   XSelectInput(dpy, root, SubstructureNotifyMask | StructureNotifyMask);
   if (!nofocus) focus(win);
   {
@@ -526,15 +545,7 @@ static int cmdKeys(int argc, char** argv) {
 
 static int cmdSend(int argc, char** argv) {
   Window win = 0, pinged = 0;
-  int i;
-  for (i = 0; i < argc; ++i) {
-    if (!strcmp(argv[i], "--win"))
-      win = strtoul(argv[++i], NULL, 0);
-    else if (!strcmp(argv[i], "--ping"))
-      pinged = strtoul(argv[++i], NULL, 0);
-    else
-      break;
-  }
+  OPTIONS({"--win", WINDOW, &win}, {"--ping", WINDOW, &pinged});
   XSelectInput(dpy, root, SubstructureNotifyMask | StructureNotifyMask);
   focus(win);
   for (; i < argc; ++i)
@@ -550,14 +561,8 @@ static int cmdDialog(int argc, char** argv) {
   Window main = 0;
   int pid = 0;
   double timeout = 30;
-  for (int i = 0; i < argc; ++i) {
-    if (!strcmp(argv[i], "--main"))
-      main = strtoul(argv[++i], NULL, 0);
-    else if (!strcmp(argv[i], "--pid"))
-      pid = atoi(argv[++i]);
-    else if (!strcmp(argv[i], "--timeout"))
-      timeout = atof(argv[++i]);
-  }
+  OPTIONS({"--main", WINDOW, &main}, {"--pid", INT, &pid}, {"--timeout", DOUBLE, &timeout});
+  (void)i;
   XSelectInput(dpy, root, SubstructureNotifyMask | StructureNotifyMask);
   double end = now() + timeout;
   Window found = 0;
@@ -659,22 +664,25 @@ static Window ownClipboard(void) {
   return me;
 }
 
-static int isClipboardLost(XEvent* e) {
-  return e->type == SelectionClear && e->xselectionclear.selection == A_CLIP;
+// The time another client took CLIPBOARD from ownClipboard's window, or -1 at `end`.
+static double waitClipboardLost(double end) {
+  while (now() < end) {
+    while (XPending(dpy)) {
+      XEvent e;
+      XNextEvent(dpy, &e);
+      if (e.type == SelectionClear && e.xselectionclear.selection == A_CLIP) return now();
+    }
+    waitFd(5);
+  }
+  return -1;
 }
 
 static int cmdCopy(int argc, char** argv) {
   Window win = 0;
   double timeout = 60;
   const char* save = NULL;
-  for (int i = 0; i < argc; ++i) {
-    if (!strcmp(argv[i], "--win"))
-      win = strtoul(argv[++i], NULL, 0);
-    else if (!strcmp(argv[i], "--timeout"))
-      timeout = atof(argv[++i]);
-    else if (!strcmp(argv[i], "--save"))
-      save = argv[++i];
-  }
+  OPTIONS({"--win", WINDOW, &win}, {"--timeout", DOUBLE, &timeout}, {"--save", STRING, &save});
+  (void)i;
   keeping = save != NULL;
   Window me = ownClipboard();
   focus(win);
@@ -697,15 +705,7 @@ static int cmdCopy(int argc, char** argv) {
   double t1 = now();
   sendKey("ctrl+c");
   // Until another program can ask for the text, then until the window is free again.
-  double tOwner = -1;
-  while (now() < end && tOwner < 0) {
-    while (XPending(dpy)) {
-      XEvent e;
-      XNextEvent(dpy, &e);
-      if (isClipboardLost(&e)) tOwner = now();
-    }
-    if (tOwner < 0) waitFd(5);
-  }
+  double tOwner = waitClipboardLost(end);
   double tCopyAns = tOwner < 0 ? -1 : pingAfterKeys(win, end - now());
   double t2 = now();
   long bytes = tOwner < 0 ? -1 : readClipboard(me, end - now());
@@ -723,31 +723,13 @@ static int cmdCopy(int argc, char** argv) {
 static int cmdServe(int argc, char** argv) {
   double timeout = 60;
   const char* save = NULL;
-  int i;
-  for (i = 0; i < argc; ++i) {
-    if (!strcmp(argv[i], "--timeout"))
-      timeout = atof(argv[++i]);
-    else if (!strcmp(argv[i], "--save"))
-      save = argv[++i];
-    else if (!strcmp(argv[i], "--")) {
-      ++i;
-      break;
-    }
-  }
+  OPTIONS({"--timeout", DOUBLE, &timeout}, {"--save", STRING, &save});
   if (i >= argc) return 1;
   keeping = save != NULL;
   Window me = ownClipboard();
   double t1 = now(), end = t1 + timeout;
   pid_t pid = spawn(argv + i);
-  double tOwner = -1;
-  while (now() < end && tOwner < 0) {
-    while (XPending(dpy)) {
-      XEvent e;
-      XNextEvent(dpy, &e);
-      if (isClipboardLost(&e)) tOwner = now();
-    }
-    if (tOwner < 0) waitFd(5);
-  }
+  double tOwner = waitClipboardLost(end);
   double t2 = now();
   long bytes = tOwner < 0 ? -1 : readClipboard(me, end - now());
   double tRead = now();
@@ -761,13 +743,8 @@ static int cmdServe(int argc, char** argv) {
 
 static int cmdShot(int argc, char** argv) {
   Window win = 0;
-  const char* file = NULL;
-  for (int i = 0; i < argc; ++i) {
-    if (!strcmp(argv[i], "--win"))
-      win = strtoul(argv[++i], NULL, 0);
-    else
-      file = argv[i];
-  }
+  OPTIONS({"--win", WINDOW, &win});
+  const char* file = i < argc ? argv[i] : NULL;
   XWindowAttributes a;
   if (!file || !XGetWindowAttributes(dpy, win, &a)) return 1;
   XImage* img = XGetImage(dpy, win, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
@@ -784,6 +761,18 @@ static int cmdShot(int argc, char** argv) {
   fclose(f);
   XDestroyImage(img);
   return 0;
+}
+
+static int cmdPing(int argc, char** argv) {
+  Window win = 0;
+  OPTIONS({"--win", WINDOW, &win});
+  (void)i;
+  XSelectInput(dpy, root, SubstructureNotifyMask | StructureNotifyMask);
+  double t0 = now();
+  sendPing(win);
+  double t = waitPing(30);
+  printf("ping_ms=%.2f\n", t < 0 ? -1 : (t - t0) * 1e3);
+  return t < 0 ? 2 : 0;
 }
 
 int main(int argc, char** argv) {
@@ -811,14 +800,6 @@ int main(int argc, char** argv) {
   if (!strcmp(argv[1], "copy")) return cmdCopy(argc - 2, argv + 2);
   if (!strcmp(argv[1], "serve")) return cmdServe(argc - 2, argv + 2);
   if (!strcmp(argv[1], "shot")) return cmdShot(argc - 2, argv + 2);
-  if (!strcmp(argv[1], "ping") && argc >= 4) {
-    Window win = strtoul(argv[3], NULL, 0);
-    XSelectInput(dpy, root, SubstructureNotifyMask | StructureNotifyMask);
-    double t0 = now();
-    sendPing(win);
-    double t = waitPing(30);
-    printf("ping_ms=%.2f\n", t < 0 ? -1 : (t - t0) * 1e3);
-    return 0;
-  }
+  if (!strcmp(argv[1], "ping")) return cmdPing(argc - 2, argv + 2);
   return 1;
 }
