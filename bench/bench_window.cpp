@@ -12,8 +12,8 @@
 //   bench_window [--runs N] [--only GROUP,...] [--keep]
 //
 // The groups, run in turn in each run so that the machine's drifting load falls on all alike:
-// open, keys, line (a 10 MB single line), wrap, copy, replace, find, save. --keep leaves the
-// folder of documents and logs.
+// open, keys, line (a 10 MB single line), wrap, copy, replace, find, save, empty (128 MiB of empty
+// lines, in the first run only). --keep leaves the folder of documents and logs.
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -22,17 +22,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "bench/window_results.h"
+#include "bench/window_table.h"
 #include "bench/window_work.h"
 #include "bench/xm_client.h"
 
@@ -49,34 +48,14 @@ using xm_client::Number;
 window_work::Documents g_docs;
 fs::path g_folder;
 
-// Every value of each measure, by name; the first key of each kind in each run; what went wrong
-// (a fault of the measure: the benchmark fails) and what the editor refused to do (a target
-// missed).
-std::map<std::string, std::vector<double>> g_values, g_firsts;
-std::map<std::string, std::string> g_problems, g_refusals;
+window_results::Results g_results;
 
-void Record(const std::string& name, double value) { g_values[name].push_back(value); }
+void Record(const std::string& name, double value) { g_results.Record(name, value); }
+void Problem(const std::string& name, const std::string& what) { g_results.Problem(name, what); }
+void Missed(const std::string& name, const std::string& what) { g_results.Missed(name, what); }
 
-void Problem(const std::string& name, const std::string& what) {
-  std::fprintf(stderr, "  %s: %s\n", name.c_str(), what.c_str());
-  g_problems.emplace(name, what);
-}
-
-void Refusal(const std::string& name, const std::string& what) {
-  std::fprintf(stderr, "  %s: %s\n", name.c_str(), what.c_str());
-  g_refusals.emplace(name, what);
-}
-
-double Median(const std::string& name) {
-  const auto it = g_values.find(name);
-  return it == g_values.end() || it->second.empty() ? -1 : bench_support::Median(it->second);
-}
-
-double Max(const std::string& name) {
-  const auto it = g_values.find(name);
-  return it == g_values.end() || it->second.empty()
-             ? -1
-             : *std::max_element(it->second.begin(), it->second.end());
+void NotStarted(const std::string& name, const xm_client::NotStarted& failure) {
+  (failure.slow ? Missed : Problem)(name, failure.why);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -137,7 +116,7 @@ void OpenDocument(const std::string& name, const fs::path& path, Decoding decodi
   } else if (!options.answer.empty()) {
     // Through the question: until it is up, then from the answer until the result is painted.
     if (Number(*f, "done") < 0)
-      Problem(name, "the question did not come, or its answer did not end in a painted window");
+      Missed(name, "the question did not come, or its answer did not end in a painted window");
     else
       Record(name, Number(*f, "question") + Number(*f, "done") - Number(*f, "sent"));
   } else if (Number(*f, "question") >= 0) {
@@ -146,9 +125,11 @@ void OpenDocument(const std::string& name, const fs::path& path, Decoding decodi
                   "refused: a question came up %.2f s after the start (the file is past what "
                   "the editor holds)",
                   Number(*f, "question"));
-    Refusal(name, what);
+    Missed(name, what);
   } else if (Number(*f, "answer") < 0) {
-    Problem(name, "the document was not painted within the time allowed");
+    char what[96];
+    std::snprintf(what, sizeof what, "not painted and answering within %.0f s", options.timeout);
+    Missed(name, what);
   } else {
     Record(name, Number(*f, "answer"));
     Record(name + "/map", Number(*f, "map"));
@@ -164,7 +145,11 @@ void OpenDocument(const std::string& name, const fs::path& path, Decoding decodi
                              decoding == Decoding::Utf8 ? "UTF-16LE" : "UTF-8", path.string()});
 }
 
-void GroupOpen() {
+// The empty start, once in each run that needs it: what the opens are net of.
+void StartOnce(int run) {
+  static int measured = -1;
+  if (measured == run) return;
+  measured = run;
   xm_client::OpenOptions empty;
   empty.region = "0,0,0,0";  // the menus and the tool bar drawn
   empty.dark = 50;
@@ -175,6 +160,10 @@ void GroupOpen() {
   } else {
     Problem("start", "the empty window was not painted");
   }
+}
+
+void GroupOpen(int run) {
+  StartOnce(run);
   OpenDocument("windows50", g_docs.windows50, Decoding::Windows1255);
   OpenDocument("windows500", g_docs.windows500, Decoding::Windows1255);
   OpenDocument("utf8", g_docs.utf8, Decoding::Utf8);
@@ -182,6 +171,17 @@ void GroupOpen() {
   xm_client::OpenOptions dos;
   dos.answer = "Return";  // the first button: right to left
   OpenDocument("dos20", g_docs.dos20, Decoding::Dos862, dos);
+}
+
+// 128 MiB of empty lines, once: until the window is painted and answers (there is no text to
+// see), within a minute.
+void GroupEmptyLines(int run) {
+  if (run > 0) return;
+  StartOnce(run);
+  xm_client::OpenOptions options;
+  options.dark = 0;
+  options.timeout = 60;
+  OpenDocument("empty", g_docs.emptyLines, Decoding::Windows1255, options);
 }
 
 // Records each key's wait under prefix/key (the first of each kind in this run apart too);
@@ -198,12 +198,12 @@ bool RecordKeys(const std::string& prefix, const std::vector<Fields>& keys,
     const std::string name = prefix + "/" + names[i];
     const double ms = xm_client::WaitedMs(keys[i]);
     if (ms < 0) {
-      Problem(name, "no paint came after the key");
+      Missed(name, "no paint came after the key in the time allowed");
       all = false;
       continue;
     }
     Record(name, ms / 1e3);
-    if (seen.insert(name).second) g_firsts[name].push_back(ms / 1e3);
+    if (seen.insert(name).second) g_results.RecordFirst(name, ms / 1e3);
   }
   return all;
 }
@@ -217,10 +217,10 @@ std::vector<std::string> Repeat(const std::string& key, int times) {
 void GroupKeys() {
   constexpr int kMiddle = 25'000'000, kEdits = 8;
   const fs::path path = WorkCopy(g_docs.windows50, "keys");
-  std::string why;
+  xm_client::NotStarted why;
   std::optional<Editor> editor =
       xm_client::Start({"/SEL:" + std::to_string(kMiddle) + "_1", path.string()}, why);
-  if (!editor) return Problem("keys", why);
+  if (!editor) return NotStarted("keys", why);
   std::vector<std::string> keys = Repeat("BackSpace", kEdits), names = keys;
   for (const auto& more : {Repeat("a", kEdits), Repeat("Next", kEdits)}) {
     keys.insert(keys.end(), more.begin(), more.end());
@@ -242,13 +242,14 @@ void GroupKeys() {
   RecordKeys("keys", timed, names);
 }
 
-void GroupLine() {
-  std::string why;
+void GroupLine(int run) {
+  StartOnce(run);
+  xm_client::NotStarted why;
   xm_client::OpenOptions options;
   options.dark = 200;  // one line of text
   std::optional<Editor> editor = xm_client::Start({g_docs.singleLine.string()}, why, options);
   TimeFloor("line", g_docs.singleLine, Decoding::Windows1255);
-  if (!editor) return Problem("line", why);
+  if (!editor) return NotStarted("line", why);
   Record("line", Number(editor->opened, "answer"));
   Record("line/peak", Number(editor->opened, "hwm_kb") * 1024);
   xm_client::KeyOptions slow;
@@ -259,9 +260,9 @@ void GroupLine() {
 }
 
 void GroupWrap() {
-  std::string why;
+  xm_client::NotStarted why;
   std::optional<Editor> editor = xm_client::Start({g_docs.windows50.string()}, why);
-  if (!editor) return Problem("wrap", why);
+  if (!editor) return NotStarted("wrap", why);
   xm_client::KeyOptions slow;
   slow.timeout = 120;
   RecordKeys("wrap",
@@ -274,9 +275,9 @@ void GroupCopy(int run) {
   const fs::path reference = g_folder / "clipboard.txt";
   if (!fs::exists(reference)) bench_support::WriteWhole(reference, g_docs.windows50AsUtf8);
   const fs::path got = g_folder / "clipboard-read.txt";
-  std::string why;
+  xm_client::NotStarted why;
   std::optional<Editor> editor = xm_client::Start({g_docs.windows50.string()}, why);
-  if (!editor) return Problem("copy", why);
+  if (!editor) return NotStarted("copy", why);
   const std::optional<Fields> f = xm_client::Copy(*editor, run == 0 ? got.string() : "");
   xm_client::End(*editor);
   const auto size = static_cast<double>(g_docs.windows50AsUtf8.size());
@@ -312,9 +313,9 @@ void ReplaceAll(const std::string& name, const fs::path& document, int run) {
   if (run == 0 && !HoldsExactly(sedOut, expected)) Problem(name + "/sed", "sed wrote other text");
 
   const fs::path path = WorkCopy(document, name);
-  std::string why;
+  xm_client::NotStarted why;
   std::optional<Editor> editor = xm_client::Start({path.string()}, why);
-  if (!editor) return Problem(name, why);
+  if (!editor) return NotStarted(name, why);
   std::vector<Fields> timed;
   std::optional<unsigned long> dialog;
   if (xm_client::Send(editor->window, {"ctrl+r"})) dialog = xm_client::WaitDialog(*editor);
@@ -329,7 +330,7 @@ void ReplaceAll(const std::string& name, const fs::path& document, int run) {
   const bool saved = xm_client::Send(editor->window, {"ctrl+s"});
   xm_client::End(*editor);
   if (timed.size() != 1 || xm_client::WaitedMs(timed[0]) < 0)
-    return Problem(name, "Replace all did not end in a painted window");
+    return Missed(name, "Replace all did not end in a painted window in the time allowed");
   if (!saved || !HoldsExactly(path, expected))
     return Problem(name, "the saved file is not the one sed writes");
   Record(name, xm_client::WaitedMs(timed[0]) / 1e3);
@@ -345,9 +346,9 @@ void GroupReplace(int run) {
 // where that was.
 void GroupFind() {
   const fs::path path = WorkCopy(g_docs.windows50, "find");
-  std::string why;
+  xm_client::NotStarted why;
   std::optional<Editor> editor = xm_client::Start({"/SEL:0_3", path.string()}, why);
-  if (!editor) return Problem("find", why);
+  if (!editor) return NotStarted("find", why);
   std::vector<Fields> timed;
   std::optional<unsigned long> dialog;
   if (xm_client::Send(editor->window, {"ctrl+f"})) dialog = xm_client::WaitDialog(*editor);
@@ -358,7 +359,7 @@ void GroupFind() {
   std::string expected = ReadWhole(g_docs.windows50);
   expected.replace(window_work::kFarToken, window_work::kToken.size(), "q");
   if (timed.size() != 1 || xm_client::WaitedMs(timed[0]) < 0)
-    return Problem("find", "F3 did not end in a painted window");
+    return Missed("find", "F3 did not end in a painted window in the time allowed");
   if (!saved || !HoldsExactly(path, expected))
     return Problem("find", "F3 did not select the match 40 MB away");
   Record("find", xm_client::WaitedMs(timed[0]) / 1e3);
@@ -368,9 +369,9 @@ void GroupFind() {
 // answers; beside cp of the same bytes and fsync of that one file.
 void GroupSave() {
   const fs::path path = WorkCopy(g_docs.windows50, "save");
-  std::string why;
+  xm_client::NotStarted why;
   std::optional<Editor> editor = xm_client::Start({path.string()}, why);
-  if (!editor) return Problem("save", why);
+  if (!editor) return NotStarted("save", why);
   std::vector<Fields> timed;
   if (xm_client::Send(editor->window, {"a"})) {
     FlushFileSystem();
@@ -380,7 +381,7 @@ void GroupSave() {
   }
   xm_client::End(*editor);
   if (timed.size() != 1 || xm_client::WaitedMs(timed[0]) < 0)
-    return Problem("save", "the file was not replaced after Ctrl+S");
+    return Missed("save", "the file was not replaced in the time allowed after Ctrl+S");
   if (!HoldsExactly(path, "a" + ReadWhole(g_docs.windows50)))
     return Problem("save", "the saved file does not hold the edited text");
   Record("save", xm_client::WaitedMs(timed[0]) / 1e3);
@@ -392,211 +393,13 @@ void GroupSave() {
            {"sh", "-c", "cp -- \"$0\" \"$1\" && sync -- \"$1\"", path.string(), copy.string()});
 }
 
-// ---------------------------------------------------------------------------------------------
-// The table
-
-std::string Seconds(double s) {
-  char text[32];
-  if (s < 0) return "n/a";
-  if (s < 1)
-    std::snprintf(text, sizeof text, "%.1f ms", s * 1e3);
-  else
-    std::snprintf(text, sizeof text, "%.3f s", s);
-  return text;
-}
-
-std::string Ratio(double a, double b) {
-  char text[32];
-  if (a < 0 || b <= 0) return "n/a";
-  std::snprintf(text, sizeof text, "%.2fx", a / b);
-  return text;
-}
-
-void Row(const std::string& work, const std::string& figure, const std::string& target,
-         std::optional<bool> met) {
-  std::printf("  %-52s %-20s %-24s %s\n", work.c_str(), figure.c_str(), target.c_str(),
-              met ? bench_support::Verdict(*met) : "");
-}
-
-void Beside(const std::string& text) { std::printf("  %-52s   %s\n", "", text.c_str()); }
-
-void WhyMissing(const std::string& name) {
-  for (const auto* notes : {&g_refusals, &g_problems})
-    for (const auto& [key, what] : *notes)
-      if (key == name || key.starts_with(name + "/")) Beside(key + ": " + what);
-}
-
-// The value less the empty start: what opening the document added; -1 when unknown.
-double Net(const std::string& name) {
-  const double value = Median(name), start = Median("start");
-  return value < 0 || start < 0 ? -1 : value - start;
-}
-
-std::string Peers(const std::string& name, double figure) {
-  std::string text;
-  for (const char* tool : {"floor", "cat", "iconv"}) {
-    const double t = Median(name + "/" + tool);
-    if (t < 0) continue;
-    text += std::string(text.empty() ? "" : ";  ") + tool + " " + Seconds(t);
-    if (figure >= 0) text += " (" + Ratio(figure, t) + ")";
-  }
-  return text;
-}
-
-void OpenRows(const std::string& name, const std::string& work, double maxSeconds,
-              double maxFloorRatio, double fileBytes) {
-  const double net = Net(name), floor = Median(name + "/floor");
-  Row(work, Seconds(net),
-      maxSeconds > 0 ? "<= " + Seconds(maxSeconds) : std::string("(a baseline)"),
-      maxSeconds > 0 ? std::optional<bool>(net >= 0 && net <= maxSeconds) : std::nullopt);
-  if (net < 0) WhyMissing(name);
-  if (net >= 0 && maxSeconds > 0)
-    Beside("from the start: the window mapped at " + Seconds(Median(name + "/map")) +
-           ", the document painted and answering at " + Seconds(Median(name)) +
-           ", the CPU quiet from " + Seconds(Median(name + "/quiet")));
-  Beside(Peers(name, net));
-  if (maxFloorRatio > 0) {
-    char target[32];
-    std::snprintf(target, sizeof target, "<= %.1fx the floor", maxFloorRatio);
-    Row("    the same, as a ratio to the floor", Ratio(net, floor), target,
-        net >= 0 && floor > 0 && net / floor <= maxFloorRatio);
-  }
-  const double peak = Median(name + "/peak");
-  if (peak > 0 && maxSeconds > 0 && net >= 0) {
-    char figure[32], beside[96];
-    std::snprintf(figure, sizeof figure, "%.2f B/B", peak / fileBytes);
-    std::snprintf(beside, sizeof beside, "%.0f MB at the peak; the empty start %.0f MB", peak / 1e6,
-                  Median("start/peak") / 1e6);
-    Row("    peak memory per file byte (the whole process)", figure, "<= 2 B/B",
-        net >= 0 && peak / fileBytes <= 2);
-    Beside(beside);
-  }
-}
-
-void RelativeOpenRow(const std::string& name, const std::string& work, double figure,
-                     const std::string& base, double maxRatio) {
-  const double baseNet = Net(base);
-  char target[64];
-  std::snprintf(target, sizeof target, "<= %.1fx %s", maxRatio, base.c_str());
-  Row(work, Seconds(figure) + " (" + Ratio(figure, baseNet) + ")", target,
-      figure >= 0 && baseNet > 0 && figure / baseNet <= maxRatio);
-  if (figure < 0) WhyMissing(name);
-  Beside(Peers(name, figure));
-}
-
-// A kind of key: median, first and maximum; the target holds for the maximum.
-void KeyRow(const std::string& name, const std::string& work, double maxSeconds) {
-  const auto& firsts = g_firsts[name];
-  const double first = firsts.empty() ? -1 : bench_support::Median(firsts);
-  const double max = Max(name);
-  Row(work, Seconds(max) + " max", "<= " + Seconds(maxSeconds) + " (the max)",
-      max >= 0 && max <= maxSeconds && !g_problems.count(name));
-  char beside[128];
-  std::snprintf(beside, sizeof beside, "median %s, first %s, %zu keys",
-                Seconds(Median(name)).c_str(), Seconds(first).c_str(), g_values[name].size());
-  Beside(beside);
-  WhyMissing(name);
-}
-
-void TimedRow(const std::string& name, const std::string& work, double figure, double maxSeconds,
-              const std::string& beside = {}) {
-  Row(work, Seconds(figure), "<= " + Seconds(maxSeconds),
-      figure >= 0 && figure <= maxSeconds && !g_problems.count(name));
-  if (!beside.empty()) Beside(beside);
-  if (figure < 0) WhyMissing(name);
-}
-
-void PrintTable(const std::set<std::string>& groups, int runs) {
-  std::printf(
-      "\nThe editor from outside: %d runs, medians unless named; xm's clock, Xvfb without a "
-      "window manager\n",
-      runs);
-  Row("work", "measured", "target", std::nullopt);
-  const auto size = [](const fs::path& p) { return static_cast<double>(fs::file_size(p)); };
-  if (groups.count("open")) {
-    Row("start with an empty document, painted and answering", Seconds(Median("start")),
-        "(subtracted below)", std::nullopt);
-    OpenRows("windows50", "open 50 MB Windows-1255 (automatic width on)", 0.15, 1.5,
-             size(g_docs.windows50));
-    OpenRows("windows500", "open 500 MB Windows-1255", 1.5, 0, size(g_docs.windows500));
-    RelativeOpenRow("utf8", "open 50 MB UTF-8 Hebrew", Net("utf8"), "windows50", 1.3);
-    OpenRows("windows20", "open 20 MB Windows-1255", 0, 0, size(g_docs.windows20));
-    const double dos = Median("dos20") < 0 ? -1 : Median("dos20") - Median("start");
-    RelativeOpenRow("dos20", "open 20 MB DOS Hebrew, question and conversion", dos, "windows20",
-                    1.3);
-  }
-  if (groups.count("keys")) {
-    KeyRow("keys/a", "a key typed in the middle of 50 MB", 0.005);
-    KeyRow("keys/BackSpace", "Backspace in the middle of 50 MB", 0.005);
-    KeyRow("keys/Next", "PageDown in the middle of 50 MB", 0.005);
-    KeyRow("keys/ctrl+End", "Ctrl+End in 50 MB", 0.005);
-  }
-  if (groups.count("line")) {
-    // Net of the empty start when the open group ran beside it.
-    const double line = Median("line"), start = Median("start");
-    const double open = line < 0 ? -1 : line - std::max(0.0, start);
-    TimedRow("line", "open a 10 MB single line", open, 0.2,
-             "floor " + Seconds(Median("line/floor")) + " (" + Ratio(open, Median("line/floor")) +
-                 ")" + (start >= 0 ? "" : "; not net of the empty start"));
-    KeyRow("line/a", "    a key typed in it", 0.020);
-    KeyRow("line/End", "    End", 0.020);
-    KeyRow("line/Home", "    Home", 0.020);
-  }
-  if (groups.count("wrap")) {
-    KeyRow("wrap/on", "F8 on 50 MB: word wrap on", 0.050);
-    KeyRow("wrap/off", "F8 on 50 MB: word wrap off", 0.050);
-    KeyRow("wrap/ctrl+End", "Ctrl+End while wrapped", 0.020);
-  }
-  if (groups.count("copy")) {
-    const double select = Median("copy/select"), answer = Median("copy/answer");
-    const double action = select < 0 || answer < 0 ? -1 : select + answer;
-    TimedRow("copy", "Select all + Ctrl+C on 50 MB, until it answers", action, 0.010,
-             "select all " + Seconds(select) + "; Ctrl+C " + Seconds(answer) +
-                 " (the clipboard owned after " + Seconds(Median("copy/owner")) + ")");
-    const double held = Median("copy/held"), xclip = Median("copy/xclip");
-    Row("    Ctrl+C until another client holds all of it",
-        Seconds(held) + " (" + Ratio(held, xclip) + ")", "<= 1.5x xclip",
-        held >= 0 && xclip > 0 && held / xclip <= 1.5);
-    Beside("xclip serving a file of the same bytes: " + Seconds(xclip) +
-           " from its start until read whole");
-    WhyMissing("copy");
-  }
-  if (groups.count("replace")) {
-    for (const auto& [name, work, limit] :
-         {std::tuple{"replace50", "Replace all of 100,000 matches in 50 MB", 0.070},
-          std::tuple{"replace30", "Replace all of 800,000 matches in 30 MB", 0.5}}) {
-      const std::string n = name;
-      TimedRow(n, work, Median(n), limit,
-               "sed " + Seconds(Median(n + "/sed")) + " (" + Ratio(Median(n), Median(n + "/sed")) +
-                   ");  in memory " + Seconds(Median(n + "/memory")) + " (" +
-                   Ratio(Median(n), Median(n + "/memory")) + ")");
-    }
-  }
-  if (groups.count("find")) TimedRow("find", "F3 to a match 40 MB away", Median("find"), 0.050);
-  if (groups.count("save")) {
-    const double save = Median("save"), cp = Median("save/cp");
-    Row("Ctrl+S of 50 MB after an edit, until on disk",
-        Seconds(save) + " (" + Ratio(save, cp) + ")", "<= 1.2x cp + fsync",
-        save >= 0 && cp > 0 && save / cp <= 1.2 && !g_problems.count("save"));
-    Beside("the new file in place after " + Seconds(Median("save/disk")) + ";  cp + fsync " +
-           Seconds(cp));
-    WhyMissing("save");
-  }
-  Row("100,000 random edits at 50 MB", "see bench_pieces", "(the model alone)", std::nullopt);
-  if (!g_problems.empty()) {
-    std::printf("\nMeasures that failed (the benchmark fails):\n");
-    for (const auto& [name, what] : g_problems)
-      std::printf("  %s: %s\n", name.c_str(), what.c_str());
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = 3;
   bool keep = false;
-  const std::vector<std::string> allGroups = {"open", "keys",    "line", "wrap",
-                                              "copy", "replace", "find", "save"};
+  const std::vector<std::string> allGroups = {"open",    "keys", "line", "wrap", "copy",
+                                              "replace", "find", "save", "empty"};
   std::set<std::string> groups(allGroups.begin(), allGroups.end());
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -658,14 +461,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<std::pair<std::string, std::function<void(int)>>> work = {
-      {"open", [](int) { GroupOpen(); }},
+      {"open", GroupOpen},
       {"keys", [](int) { GroupKeys(); }},
-      {"line", [](int) { GroupLine(); }},
+      {"line", GroupLine},
       {"wrap", [](int) { GroupWrap(); }},
       {"copy", GroupCopy},
       {"replace", GroupReplace},
       {"find", [](int) { GroupFind(); }},
-      {"save", [](int) { GroupSave(); }}};
+      {"save", [](int) { GroupSave(); }},
+      {"empty", GroupEmptyLines}};
   for (int run = 0; run < runs; ++run)
     for (const auto& [name, group] : work) {
       if (!groups.count(name)) continue;
@@ -676,10 +480,10 @@ int main(int argc, char** argv) {
         Problem(name, e.what());
       }
     }
-  PrintTable(groups, runs);
+  window_table::Print(g_results, g_docs, groups, runs);
   if (keep)
     std::printf("\nThe documents and the editor's log are kept in %s\n", g_folder.c_str());
   else
     fs::remove_all(g_folder);
-  return g_problems.empty() ? 0 : 1;
+  return g_results.Problems().empty() ? 0 : 1;
 }

@@ -166,6 +166,7 @@ bool WriteDocuments(const std::filesystem::path& folder, Documents& d) {
   d.singleLine = folder / "line10.txt";
   d.replace50 = folder / "replace50.txt";
   d.replace30 = folder / "replace30.txt";
+  d.emptyLines = folder / "empty-lines.txt";
   bool ok = true;
   {
     std::string text = Corpus(CodePage::Windows1255, 50'000'000, 1255);
@@ -201,6 +202,11 @@ bool WriteDocuments(const std::filesystem::path& folder, Documents& d) {
       text.replace(i * kLine + 56, 4, " x7q");
     }
     ok = ok && Write(d.replace30, text);
+  }
+  {
+    std::string lines(std::size_t{1} << 20, '\r');
+    for (std::size_t i = 1; i < lines.size(); i += 2) lines[i] = '\n';
+    ok = ok && Write(d.emptyLines, lines, 128);
   }
   return ok;
 }

@@ -41,6 +41,7 @@ struct Documents {
   std::filesystem::path singleLine;  // one line of 10 MB, no line break
   std::filesystem::path replace50;   // 50 MB holding kToken 100,000 times
   std::filesystem::path replace30;   // 30 MB holding kToken 800,000 times
+  std::filesystem::path emptyLines;  // 128 MiB of CR LF
   // What the clipboard holds after Select all + Copy of windows50: its text in UTF-8, LF breaks.
   std::string windows50AsUtf8;
 };

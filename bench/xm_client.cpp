@@ -92,13 +92,13 @@ std::optional<Fields> Open(const std::vector<std::string>& arguments, const Open
   return ParseFields(lines->back());
 }
 
-std::optional<Editor> Start(const std::vector<std::string>& arguments, std::string& why,
+std::optional<Editor> Start(const std::vector<std::string>& arguments, NotStarted& failure,
                             const OpenOptions& options) {
   OpenOptions keep = options;
   keep.keep = true;
   const std::optional<Fields> opened = Open(arguments, keep);
   if (!opened) {
-    why = "xm did not run";
+    failure = {"xm did not run", false};
     return std::nullopt;
   }
   Editor editor;
@@ -107,9 +107,13 @@ std::optional<Editor> Start(const std::vector<std::string>& arguments, std::stri
   editor.window = std::strtoul(opened->count("win") ? opened->at("win").c_str() : "0", nullptr, 0);
   const bool running = Number(*opened, "exited") == 0 && editor.pid > 0;
   if (running && editor.window && Number(*opened, "answer") >= 0) return editor;
-  why = !running                           ? "the editor ended"
-        : Number(*opened, "question") >= 0 ? "the editor asked a question instead"
-                                           : "the document was not painted";
+  if (!running)
+    failure = {"the editor ended", false};
+  else if (Number(*opened, "question") >= 0)
+    failure = {"the editor asked a question instead", true};
+  else
+    failure = {"not painted and answering within " + std::to_string(int(options.timeout)) + " s",
+               true};
   if (running) End(editor);
   return std::nullopt;
 }

@@ -46,9 +46,15 @@ struct Editor {
   Fields opened;  // what `xm open` reported
 };
 
+// Why an editor did not get to its painted document.
+struct NotStarted {
+  std::string why;
+  bool slow = false;  // it asked a question or was not painted in time; otherwise it failed
+};
+
 // Starts the editor and waits until its document is painted and it answers; nullopt, with the
-// reason in `why`, when it did not get there.
-std::optional<Editor> Start(const std::vector<std::string>& arguments, std::string& why,
+// reason in `failure`, when it did not get there.
+std::optional<Editor> Start(const std::vector<std::string>& arguments, NotStarted& failure,
                             const OpenOptions& options = {});
 // Ends the editor (SIGTERM, SIGKILL after three seconds).
 void End(Editor& editor);
