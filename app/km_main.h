@@ -115,6 +115,7 @@ class Tmainform : public QMainWindow {
   // Whether a loaded text, not yet in the editor, is DOS Hebrew by the same count.
   bool IsDosOnOpen(const QByteArray& text) const;
   // Shows such a text in the editor as the whole of it would be shown, without building it.
+  // Throws CapacityError, showing nothing, when the text would not fit converted or as it is.
   void ShowDosPreview(const QByteArray& text);
   // Asks how to convert such a text and places it, converted or not, in the editor, with the
   // automatic width (PlaceOpenedText).

@@ -9,6 +9,8 @@
 #include "hebrew/km_detect.h"
 #include "hebrew/km_heb.h"
 #include "platform/byteview.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
 #include "platform/lines.h"
 #include "platform/memo.h"
 #include "platform/textfile.h"
@@ -58,6 +60,16 @@ Ends FirstAndLastLines(const QByteArray& text, qsizetype lines) {
   return {text.left(qsizetype(headEnd)) + text.sliced(qsizetype(tailStart)), count - 2 * lines};
 }
 
+// Throws CapacityError when the editor cannot hold the text as it is (every line break CR LF) or
+// converted from DOS Hebrew; both conversions keep each line's length.
+void CheckFitsConverted(const platform::Memo& memo, const QByteArray& text) {
+  const std::string_view in = ByteView(text);
+  const auto largest = std::max(codepage::HeldSize(in, false),
+                                km_cnvrt::ConvertedLinesSize(in, LineConversion::DosToWinRTL));
+  if (qsizetype(largest) > memo.Capacity())
+    throw platform::CapacityError("The text is larger than the editor can hold.");
+}
+
 }  // namespace
 
 void Tmainform::ConvertInto(const QByteArray& text, TConversion choice) {
@@ -75,6 +87,8 @@ bool Tmainform::IsDosOnOpen(const QByteArray& text) const {
 }
 
 void Tmainform::ShowDosPreview(const QByteArray& text) {
+  // Whatever the question's answer, the text must fit: the earlier document stays otherwise.
+  CheckFitsConverted(*Memo1, text);
   // The rows the editor shows of the whole text, and the last rows, which decide the scroll
   // bars: with the lines between them counted in, the screen is that of the whole text.
   const int rows = Memo1->ClientHeight() / std::max(1, Memo1->fontMetrics().lineSpacing());
@@ -127,6 +141,7 @@ void Tmainform::mnu_LoadAsciiClick() {
   {
     BusyCursor busy;
     Memo2.SetText(platform::ReadFile(name, platform::Memo::kCapacity));
+    CheckFitsConverted(*Memo1, Memo2.Text());  // before the document goes
     Memo1->Clear();
   }
   if (choice == cvNone)

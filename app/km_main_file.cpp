@@ -16,10 +16,18 @@ using namespace km_main_p;
 
 namespace {
 
-// A file held byte by byte because Windows-1255 has no place for one of its characters.
-QString UnheldMessage(const QString& name, char32_t c) {
+// What makes a Unicode file held byte by byte: the first character that Windows-1255 has no
+// place for, shown beside its code unless it is invisible or a mark, or the first byte that is
+// not of the file's form, with its offset.
+QString WhatIsUnheld(const platform::RecognisedDocument& doc) {
+  if (doc.stray >= 0) {
+    const uint byte = static_cast<unsigned char>(doc.text[doc.stray]);
+    const QString hex = QStringLiteral("%1").arg(byte, 2, 16, QChar(u'0')).toUpper();
+    return QStringLiteral("בית 0x%1 במיקום %2").arg(hex).arg(doc.stray);
+  }
+  const char32_t c = doc.unheld;
   QString character = QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar(u'0')).toUpper();
-  switch (QChar::category(c)) {  // shown beside its code unless it is invisible or a mark
+  switch (QChar::category(c)) {
     case QChar::Mark_NonSpacing:
     case QChar::Mark_SpacingCombining:
     case QChar::Mark_Enclosing:
@@ -35,8 +43,13 @@ QString UnheldMessage(const QString& name, char32_t c) {
     default:
       character += u' ' + QString::fromUcs4(&c, 1);
   }
+  return character;
+}
+
+// A file held byte by byte because Windows-1255 cannot hold it.
+QString UnheldMessage(const QString& name, const platform::RecognisedDocument& doc) {
   return name + u'\r' + QStringLiteral(".Windows-1255 בקובץ יש תו שאין לו מקום בקוד") + u'\r' +
-         character + u'\r' +
+         WhatIsUnheld(doc) + u'\r' +
          QStringLiteral(".הקובץ נפתח כפי שהוא, בלי המרה; מה שלא תשנה יישמר כפי שהיה");
 }
 
@@ -92,9 +105,8 @@ void Tmainform::OpenDocument(const QString& name) {
       doc = platform::RecogniseDocument(file);
       if (doc.text.size() > platform::Memo::kCapacity)
         throw platform::CapacityError("The text is larger than the editor can hold.");
-      // A Unicode file holds no DOS Hebrew; nor does one held byte by byte for a character
-      // that Windows-1255 lacks.
-      mayBeDos = doc.form == platform::DocumentForm{} && !doc.unheld;
+      // A Unicode file holds no DOS Hebrew, even one held byte by byte.
+      mayBeDos = doc.form == platform::DocumentForm{} && !doc.ByteByByte();
       // DOS Hebrew is converted from the file's bytes: the editor is filled once.
       dos = mayBeDos && IsDosOnOpen(doc.text);
       if (dos)
@@ -115,7 +127,7 @@ void Tmainform::OpenDocument(const QString& name) {
     km_util::GoToTop(Memo1);
     Memo1->SetModified(false);
     AddRecentFile(name);
-    if (doc.unheld) Dlg().ShowMessage(this, UnheldMessage(name, doc.unheld));
+    if (doc.ByteByByte()) Dlg().ShowMessage(this, UnheldMessage(name, doc));
   } catch (const platform::CapacityError&) {
     OfferWordPad(name);
   } catch (const platform::FileOpenError&) {

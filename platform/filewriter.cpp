@@ -10,6 +10,8 @@
 #include <filesystem>
 #else
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <time.h>
@@ -261,8 +263,40 @@ int Replace(const std::string& target, const struct stat* old, std::string_view 
   return 0;
 }
 
-// Writes over the file itself. The part past the old end goes first and is flushed, so that a
-// full device is found before any old byte is overwritten; on failure the old length comes back.
+// A file of `size` bytes is within the process's file-size limit.
+int WithinSizeLimit(size_t size) {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+  return size > limit.rlim_cur ? EFBIG : 0;
+}
+
+// Zeros written into the holes of the file's first `end` bytes: what the file reads is the same,
+// and overwriting those bytes afterwards needs no room the device may not have.
+int FillHoles(int fd, off_t end) {
+  static const char kZeros[64 * 1024] = {};
+  for (off_t at = 0; at < end;) {
+    const off_t hole = ::lseek(fd, at, SEEK_HOLE);
+    if (hole < 0) return errno == ENXIO || errno == EINVAL ? 0 : errno;  // no holes known
+    if (hole >= end) return 0;
+    off_t data = ::lseek(fd, hole, SEEK_DATA);
+    if (data < 0) {
+      if (errno != ENXIO) return errno;
+      data = end;  // a hole to the end of the file
+    }
+    for (at = hole; at < std::min(data, end);) {
+      const size_t size =
+          static_cast<size_t>(std::min<off_t>(sizeof kZeros, std::min(data, end) - at));
+      if (const int e = WriteAll(fd, kZeros, size, at)) return e;
+      at += static_cast<off_t>(size);
+    }
+  }
+  return 0;
+}
+
+// Writes over the file itself. Nothing is overwritten until the room is known: the new length
+// within the file-size limit, the holes of the old bytes filled, and the part past the old end
+// written and flushed, so that a full device is found first; on failure the old length comes
+// back.
 int WriteInPlace(const std::string& target, std::string_view bytes) {
   Fd file(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
   if (file.get() < 0) return errno;
@@ -270,6 +304,8 @@ int WriteInPlace(const std::string& target, std::string_view bytes) {
   if (::fstat(file.get(), &st) != 0) return errno;
   const auto oldSize = static_cast<size_t>(st.st_size);
   const size_t newSize = bytes.size();
+  if (const int e = WithinSizeLimit(newSize)) return e;
+  if (const int e = FillHoles(file.get(), static_cast<off_t>(std::min(oldSize, newSize)))) return e;
   if (newSize > oldSize) {
     int e = WriteAll(file.get(), bytes.data() + oldSize, newSize - oldSize,
                      static_cast<off_t>(oldSize));
@@ -292,11 +328,23 @@ int WriteInPlace(const std::string& target, std::string_view bytes) {
 Stamp StampOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
-  return {true, static_cast<std::int64_t>(st.st_size),
-          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+  const auto ns = [](const timespec& t) {
+    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+  };
+  Stamp stamp;
+  stamp.exists = true;
+  stamp.size = static_cast<std::int64_t>(st.st_size);
+  stamp.mtimeNs = ns(st.st_mtim);
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.ctimeNs = ns(st.st_ctim);
+  return stamp;
 }
 
 void Write(const std::string& path, std::string_view bytes) {
+  // A write past the file-size limit then fails with EFBIG instead of ending the process.
+  static const bool signalIgnored = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
+  (void)signalIgnored;
   std::string target = path;
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;

@@ -6,8 +6,10 @@
 // then renamed over the old file, which takes its owner, group, mode and extended attributes
 // along. Where the replacement cannot keep them, where the file has more than one name (hard
 // links), where the folder is not writable or the rename is refused, the file is written in place
-// instead: the part past the old end first, then the old bytes overwritten from the start, then
-// cut to the new length; it is never truncated first.
+// instead: once the new length is known to be within the file-size limit and the file's holes
+// hold blocks, the part past the old end first, then the old bytes overwritten from the start,
+// then cut to the new length; it is never truncated first. A write past the file-size limit
+// fails (EFBIG) and does not end the process.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,11 +28,15 @@ class WriteError : public platform::FileWriteError {
   int error_;
 };
 
-// What a file on disk was when it was read or written: another program's write changes it.
+// What a file on disk was when it was read or written: another program's write changes it,
+// even one that keeps the size and the modification time (a copy that keeps the time, a file
+// renamed over it), since the file's identity or its change time then differs.
 struct Stamp {
   bool exists = false;
   std::int64_t size = 0;
   std::int64_t mtimeNs = 0;
+  std::uint64_t device = 0, inode = 0;  // 0 where the system gives none (Windows)
+  std::int64_t ctimeNs = 0;
   bool operator==(const Stamp&) const = default;
 };
 

@@ -51,6 +51,7 @@ class Memo : public QWidget {
   // it is refused, and a paste or an input method's text is cut to what fits.
   static constexpr qsizetype kCapacity = qsizetype{128} * 1024 * 1024;
   void SetCapacity(qsizetype bytes) { capacity_ = bytes; }
+  qsizetype Capacity() const { return capacity_; }
 
   explicit Memo(QWidget* parent = nullptr);
   ~Memo() override;

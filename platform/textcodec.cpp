@@ -8,6 +8,7 @@
 
 #include "platform/byteview.h"
 #include "platform/codepage.h"
+#include "platform/formscan.h"
 #include "platform/lines.h"
 
 #ifdef __linux__
@@ -132,14 +133,14 @@ DocumentForm::Breaks BreaksOf(std::string_view text) {
 // Held as it is: a Windows-1255 file.
 RecognisedDocument AsBytes(const QByteArray& bytes) { return {DocumentForm{}, bytes, 0}; }
 
-// A Unicode file with a character that has no byte, held byte by byte; its line breaks, as
-// bytes, are kept.
-RecognisedDocument Unheld(const QByteArray& bytes, char32_t unheld) {
+// A Unicode file that the editor's text cannot be (a character without a byte, or a byte
+// not of its form at `stray`), held byte by byte; its line breaks, as bytes, are kept.
+RecognisedDocument HeldByteByByte(const QByteArray& bytes, char32_t unheld, qsizetype stray = -1) {
   DocumentForm form;
   form.breaks = BreaksOf(ByteView(bytes));
   const bool lfBreaksOnly = form.breaks == DocumentForm::Breaks::Mixed;
   if (lfBreaksOnly) form.breaks = DocumentForm::Breaks::Lf;
-  return {form, bytes, unheld, lfBreaksOnly};
+  return {form, bytes, unheld, lfBreaksOnly, stray};
 }
 
 QStringConverter::Encoding QtEncoding(Encoding encoding) {
@@ -148,26 +149,27 @@ QStringConverter::Encoding QtEncoding(Encoding encoding) {
                                          : QStringConverter::Utf8;
 }
 
-// Whether the first block of a file, cut where a character starts, is valid UTF-8 on its own:
-// a Windows-1255 file is refused without decoding the whole of it.
-bool Utf8Start(const QByteArray& bytes, qsizetype from) {
-  constexpr qsizetype kBlock = 64 * 1024;
-  if (bytes.size() - from <= kBlock) return true;  // decoded whole anyway
-  qsizetype end = from + kBlock;
-  for (int k = 0; k < 3 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80; ++k) --end;
-  QStringDecoder probe(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                   QStringConverter::Flag::ConvertInitialBom);
-  (void)probe(QByteArrayView(bytes).sliced(from, end - from));
-  return !probe.hasError();
+// Bytes from `from` on that are not UTF-8 throughout. Their UTF-8 bytes would count as DOS
+// letters: where a mark says UTF-8, or they are nearly UTF-8 Hebrew, they are held byte by byte
+// with the first stray byte named; else they are a Windows-1255 file.
+RecognisedDocument NotUtf8(const QByteArray& bytes, qsizetype from) {
+  const formscan::Utf8Survey survey = formscan::SurveyUtf8(ByteView(bytes).substr(size_t(from)));
+  if (survey.stray > 0 && (from > 0 || survey.NearlyHebrew()))
+    return HeldByteByByte(bytes, 0, from + qsizetype(survey.firstStray));
+  return AsBytes(bytes);
 }
 
 RecognisedDocument Decode(const QByteArray& bytes, Encoding encoding, qsizetype bomSize) {
-  if (encoding == Encoding::Utf8 && !Utf8Start(bytes, bomSize)) return AsBytes(bytes);
+  const QByteArrayView body = QByteArrayView(bytes).sliced(bomSize);
+  if (encoding == Encoding::Utf8 && !Utf8Start(body)) return NotUtf8(bytes, bomSize);
   // The mark has been taken off: a second one is a character of the text.
   QStringDecoder decoder(QtEncoding(encoding), QStringConverter::Flag::Stateless |
                                                    QStringConverter::Flag::ConvertInitialBom);
-  const QString text = decoder(QByteArrayView(bytes).sliced(bomSize));
-  if (decoder.hasError()) return AsBytes(bytes);
+  const QString text = decoder(body);
+  if (decoder.hasError()) {
+    // Whole UTF-16 code units always decode.
+    return encoding == Encoding::Utf8 ? NotUtf8(bytes, bomSize) : AsBytes(bytes);
+  }
 
   const auto& held = BytesOfChars();
   QByteArray out(text.size(), Qt::Uninitialized);
@@ -181,7 +183,7 @@ RecognisedDocument Decode(const QByteArray& bytes, Encoding encoding, qsizetype 
       char32_t u = c;
       if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1]))
         u = QChar::surrogateToUcs4(c, p[i + 1]);
-      return Unheld(bytes, u);
+      return HeldByteByByte(bytes, u);
     }
     *o++ = static_cast<char>(b);
   }
@@ -189,7 +191,34 @@ RecognisedDocument Decode(const QByteArray& bytes, Encoding encoding, qsizetype 
   return {DocumentForm{encoding, bomSize > 0, BreaksOf(ByteView(out))}, out, 0};
 }
 
+// The byte-order mark of a Unicode form.
+QByteArrayView MarkOf(Encoding encoding) {
+  switch (encoding) {
+    case Encoding::Utf8:
+      return "\xEF\xBB\xBF";
+    case Encoding::Utf16LE:
+      return "\xFF\xFE";
+    case Encoding::Utf16BE:
+      return "\xFE\xFF";
+    case Encoding::Windows1255:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
+
+bool Utf8Start(QByteArrayView bytes) {
+  constexpr qsizetype kBlock = 64 * 1024;
+  if (bytes.size() <= kBlock) return true;  // decoded whole anyway
+  qsizetype end = kBlock;
+  for (int k = 0; k < 3 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80; ++k) --end;
+  QStringDecoder probe(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                   QStringConverter::Flag::ConvertInitialBom);
+  // The decoder's answer decodes only when it is made a string.
+  const QString probed = probe(bytes.first(end));
+  return !probe.hasError();
+}
 
 QString FormName(const DocumentForm& form) {
   switch (form.encoding) {
@@ -209,8 +238,17 @@ RecognisedDocument RecogniseDocument(const QByteArray& bytes) {
   if (bytes.startsWith("\xEF\xBB\xBF")) return Decode(bytes, Encoding::Utf8, 3);
   const bool le = bytes.startsWith("\xFF\xFE"), be = bytes.startsWith("\xFE\xFF");
   if (le || be) {
-    if (bytes.size() % 2) return AsBytes(bytes);  // not whole UTF-16 code units
+    // Not whole code units: the odd byte at the end is not of the form.
+    if (bytes.size() % 2) return HeldByteByByte(bytes, 0, bytes.size() - 1);
     return Decode(bytes, le ? Encoding::Utf16LE : Encoding::Utf16BE, 2);
+  }
+  switch (formscan::Utf16ByZeros(ByteView(bytes))) {
+    case formscan::Utf16::LittleEndian:
+      return Decode(bytes, Encoding::Utf16LE, 0);
+    case formscan::Utf16::BigEndian:
+      return Decode(bytes, Encoding::Utf16BE, 0);
+    case formscan::Utf16::None:
+      break;
   }
   // Pure ASCII is the same in every form and stays the editor's own.
   if (IsAscii(bytes)) return AsBytes(bytes);
@@ -257,9 +295,13 @@ QByteArray EncodeDocument(const QByteArray& text, const DocumentForm& form) {
     writeBreak(o, line.ending);
   }
   unicode.truncate(o - begin);
-  QStringEncoder encoder(QtEncoding(form.encoding), form.bom ? QStringConverter::Flag::WriteBom
-                                                             : QStringConverter::Flag::Default);
-  return encoder(unicode);
+  // The mark is written here, not by the encoder, which writes none before an empty text.
+  const QByteArrayView mark = form.bom ? MarkOf(form.encoding) : QByteArrayView();
+  QStringEncoder encoder(QtEncoding(form.encoding));
+  QByteArray out(mark.size() + encoder.requiredSpace(unicode.size()), Qt::Uninitialized);
+  if (!mark.isEmpty()) std::memcpy(out.data(), mark.data(), size_t(mark.size()));
+  out.truncate(encoder.appendToBuffer(out.data() + mark.size(), unicode) - out.constData());
+  return out;
 }
 
 }  // namespace platform

@@ -46,15 +46,29 @@ struct RecognisedDocument {
   // Held byte by byte with CR and LF bytes that are not all CR LF pairs: only LF breaks a line
   // and each CR is a character, so that saving with LF breaks gives every byte back.
   bool lfBreaksOnly = false;
+  // A file of a Unicode form with bytes that are not of it (nearly UTF-8 Hebrew, UTF-8 after its
+  // mark, an odd byte after a UTF-16 mark): the offset of the first such byte. The file is then
+  // held byte by byte as for `unheld`.
+  qsizetype stray = -1;
+
+  // Held byte by byte: a Unicode file that the editor's text cannot be, and no DOS Hebrew.
+  bool ByteByByte() const { return unheld != 0 || stray >= 0; }
 };
 
-// UTF-8 (valid, with a byte-order mark or at least one character beyond ASCII) and UTF-16 with
-// a byte-order mark are decoded; every other file is Windows-1255 and held as it is.
+// UTF-8 (valid, with a byte-order mark or at least one character beyond ASCII) and UTF-16 (with
+// a byte-order mark, or without one where its zero bytes show it) are decoded. A file nearly
+// UTF-8 Hebrew, or marked as UTF-8 or UTF-16 but not of that form throughout, is held byte by
+// byte; every other file is Windows-1255 and held as it is.
 RecognisedDocument RecogniseDocument(const QByteArray& bytes);
 
+// The probe of a file's first 64 KiB, cut where a character starts: false when they are not
+// UTF-8, so that a Windows-1255 file is refused without decoding the whole of it. Bytes no more
+// than that pass, to be decoded whole.
+bool Utf8Start(QByteArrayView bytes);
+
 // The editor's text (Windows-1255 bytes, CR LF line breaks) as a file of the form: its encoding
-// and byte-order mark, LF line breaks for a file that had only LF, CR LF otherwise. A file
-// whose breaks were all LF or all CR LF comes back byte for byte.
+// and byte-order mark (written for an empty text too), LF line breaks for a file that had only
+// LF, CR LF otherwise. A file whose breaks were all LF or all CR LF comes back byte for byte.
 QByteArray EncodeDocument(const QByteArray& text, const DocumentForm& form);
 
 }  // namespace platform

@@ -14,6 +14,10 @@
 
 #include <cerrno>
 #endif
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace platform {
 
@@ -37,6 +41,27 @@ QByteArray ReadAtMost(qsizetype limit, qint64 sizeHint, Read read) {
   bytes.truncate(done);
   return bytes;
 }
+
+#ifdef __linux__
+// The kernel's own file systems: their "regular" files may block or change the system when read
+// (the kernel's log is consumed as it is read).
+bool OnKernelFileSystem(int fd) {
+  constexpr decltype(statfs::f_type) kConfigFs = 0x62656570;  // not in linux/magic.h
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  switch (fs.f_type) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case kConfigFs:
+      return true;
+    default:
+      return false;
+  }
+}
+#endif
 
 }  // namespace
 
@@ -70,7 +95,10 @@ QByteArray ReadFile(const QString& path, qsizetype limit) {
     ~Closer() { ::close(fd); }
   } closer{fd};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw FileOpenError(message(EINVAL));
-  // The size is a hint: files of /proc say 0, and another program may be writing.
+#ifdef __linux__
+  if (OnKernelFileSystem(fd)) throw FileOpenError(message(EINVAL));
+#endif
+  // The size is a hint: some file systems' files say 0, and another program may be writing.
   return ReadAtMost(limit, st.st_size, [&](char* buffer, qint64 room) -> qint64 {
     for (;;) {
       const ssize_t n = ::read(fd, buffer, static_cast<size_t>(room));

@@ -8,7 +8,8 @@
 namespace platform {
 
 // Every byte of the file. Throws FileOpenError when it cannot be opened for reading or is not a
-// regular file (a pipe, a device, a folder), FileReadError when reading fails afterwards,
+// regular file (a pipe, a device, a folder, a file of the kernel's own file systems such as
+// /proc and /sys, refused unread), FileReadError when reading fails afterwards,
 // CapacityError when it holds more than `limit` bytes; never reads more than limit + 1 bytes.
 QByteArray ReadFile(const QString& path, qsizetype limit);
 
@@ -16,7 +17,7 @@ QByteArray ReadFile(const QString& path, qsizetype limit);
 // text is on the device. Throws FileWriteError.
 void WriteFile(const QString& path, const QByteArray& bytes);
 
-// The file's size and modification time, to notice another program's write.
+// What the file is now (filewriter::Stamp), to notice another program's write.
 using FileStamp = filewriter::Stamp;
 FileStamp StampOf(const QString& path);
 

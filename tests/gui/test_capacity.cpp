@@ -89,4 +89,35 @@ TEST_F(MainForm, AFileThatGrowsPastTheCapacityOnLoadIsTooLarge) {
   EXPECT_TRUE(form->FFileName().IsEmpty());
 }
 
+// A DOS Hebrew file whose breaks become CR LF past the capacity is refused before anything of it
+// is shown: the earlier document, its name and its changes stay, and a save writes them to their
+// own file.
+TEST_F(MainForm, ADosFileThatGrowsPastTheCapacityLeavesTheEarlierDocument) {
+  const QString earlier = Path(QStringLiteral("earlier.txt"));
+  gui_test::WriteBytes(earlier, "earlier text\r\n");
+  form->OpenDocument(earlier);
+  Type(QStringLiteral("typed "));
+  const QByteArray typed = form->Memo1->Text();
+  ASSERT_EQ(typed, QByteArray("typed earlier text\r\n"));
+  const QByteArray dos = QByteArray("\x80\x81\x82\x83\n").repeated(200);  // 1200 bytes held
+  const QString dosName = Path(QStringLiteral("dos.txt"));
+  gui_test::WriteBytes(dosName, dos);
+  form->Memo1->SetCapacity(1100);
+
+  dialogs.messageBoxAnswers = {platform::MsgResult::No};
+  form->OpenDocument(dosName);
+  EXPECT_TRUE(dialogs.Of(testing_support::ShownDialog::Kind::Modal).isEmpty())
+      << "a conversion asked about for a file that cannot open";
+  const auto boxes = dialogs.Of(testing_support::ShownDialog::Kind::MessageBox);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("הקובץ גדול מדי לתוכנה זו.")));
+  EXPECT_EQ(form->Memo1->Text(), typed);
+  EXPECT_EQ(form->FFileName().ToQString(), earlier);
+  EXPECT_TRUE(form->Memo1->Modified());
+
+  ASSERT_TRUE(Trigger(form->mnu_FileSave));
+  EXPECT_EQ(gui_test::ReadBytes(earlier), typed);
+  EXPECT_EQ(gui_test::ReadBytes(dosName), dos);
+}
+
 }  // namespace

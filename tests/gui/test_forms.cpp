@@ -1,5 +1,5 @@
 // UTF-8 and UTF-16 documents: opened into the editor, shown in their direction, saved in their
-// own form; files with a character Windows-1255 cannot hold; status panel 0.
+// own form; files that Windows-1255 cannot hold, or not of their form throughout; status panel 0.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -102,45 +102,103 @@ TEST_F(Forms, MixedLineBreaksSaveUnchangedAsReadAndEditedAsCrLf) {
   EXPECT_EQ(ReadBytes(path), Encode(u"שלום\r\nעולם\r\nסוף!"_s, QStringConverter::Utf8, false));
 }
 
-TEST_F(Forms, ACharacterWindows1255LacksKeepsTheFileAsItIs) {
-  // UTF-8 Hebrew bytes count as DOS letters when read byte by byte; the question is not asked.
-  // With LF breaks the file is no DOS file anyway: with CR LF only the character rules it out.
-  for (const char16_t* breaks : {u"\n", u"\r\n"}) {
-    const QString br = QString::fromUtf16(breaks);
-    SCOPED_TRACE(br.size() == 1 ? "LF" : "CR LF");
-    const QByteArray file =
-        Encode(u"שלום \U0001F600 עולם"_s + br + u"שורה"_s + br, QStringConverter::Utf8, false);
+// UTF-8 Hebrew bytes count as DOS letters when read byte by byte: a file held so is asked no
+// DOS question. With LF breaks the file is no DOS file anyway; with CR LF only what keeps it
+// from being held rules it out.
+TEST_F(Forms, AUnicodeFileWindows1255CannotHoldKeepsTheFileAsItIs) {
+  const QByteArray hebrew = Encode(u"שלום עולם, מה שלומכם היום"_s, QStringConverter::Utf8, false);
+  const QString at = QString::number(hebrew.size());
+  struct Case {
+    const char* what;
+    QByteArray file;
+    QString named;  // the line of the message that names what cannot be held
+  };
+  const Case cases[] = {
+      {"an emoji, LF", Encode(u"שלום \U0001F600 עולם\nשורה\n"_s, QStringConverter::Utf8, false),
+       u"U+1F600 \U0001F600"_s},
+      {"an emoji, CR LF",
+       Encode(u"שלום \U0001F600 עולם\r\nשורה\r\n"_s, QStringConverter::Utf8, false),
+       u"U+1F600 \U0001F600"_s},
+      {"a stray FF, CR LF", hebrew + "\xFF\r\n" + hebrew + "\r\n", u"בית 0xFF במיקום "_s + at},
+      {"an overlong C0 AF, CR LF", hebrew + "\xC0\xAF\r\n" + hebrew + "\r\n",
+       u"בית 0xC0 במיקום "_s + at},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     dialogs.shown.clear();
     km_heb::SetDirection(form->Memo1, drLeftToRight);
-    const QString path = Open(file, u"emoji.txt"_s);
+    const QString path = Open(c.file, u"held.txt"_s);
 
     EXPECT_TRUE(dialogs.Of(ShownDialog::Kind::Modal).isEmpty()) << "no DOS question";
     const auto messages = dialogs.Of(ShownDialog::Kind::Message);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].text.startsWith(path + u'\r')) << messages[0].text.toStdString();
-    EXPECT_TRUE(messages[0].text.contains(u"U+1F600 \U0001F600"_s));
+    EXPECT_TRUE(messages[0].text.contains(u'\r' + c.named + u'\r'))
+        << messages[0].text.toStdString();
     EXPECT_TRUE(messages[0].text.contains(u".Windows-1255 בקובץ יש תו שאין לו מקום בקוד"_s));
-    EXPECT_EQ(messages[0].caption, u"emoji.txt"_s);
+    EXPECT_EQ(messages[0].caption, u"held.txt"_s);
     EXPECT_EQ(Panel0(), QString());
-    EXPECT_EQ(form->Memo1->Text(), QByteArray(file).replace("\r\n", "\n").replace("\n", "\r\n"))
+    EXPECT_EQ(form->Memo1->Text(), QByteArray(c.file).replace("\r\n", "\n").replace("\n", "\r\n"))
         << "byte by byte";
 
     ASSERT_TRUE(Trigger(form->mnu_FileSave));
-    EXPECT_EQ(ReadBytes(path), file) << "saved unchanged";
+    EXPECT_EQ(ReadBytes(path), c.file) << "saved unchanged";
     TypeAtEnd(u"ok"_s);
     ASSERT_TRUE(Trigger(form->mnu_FileSave));
-    EXPECT_EQ(ReadBytes(path), file + "ok") << "only what was typed is new";
+    EXPECT_EQ(ReadBytes(path), c.file + "ok") << "only what was typed is new";
   }
+}
 
-  // UTF-16 with such a character: its bytes, NULs and all, come back whole.
-  const QByteArray utf16 = Encode(u"\U0001F600 a\r\nb\r\n"_s, QStringConverter::Utf16LE, true);
-  const QString path16 = Open(utf16, u"emoji16.txt"_s);
-  ASSERT_TRUE(Trigger(form->mnu_FileSave));
-  EXPECT_EQ(ReadBytes(path16), utf16);
-  // Its CR and LF bytes stand apart ("0D 00 0A 00"): edited, they still come back as they were.
-  TypeAtEnd(u"ok"_s);
-  ASSERT_TRUE(Trigger(form->mnu_FileSave));
-  EXPECT_EQ(ReadBytes(path16), utf16 + "ok") << "only what was typed is new";
+// Files whose CR and LF bytes stand apart ("0D 00 0A 00") come back as they were, edited or not:
+// UTF-16 with a character Windows-1255 lacks, and UTF-16 with a mark and an odd byte at its end.
+TEST_F(Forms, Utf16HeldByteByByteComesBackAsRead) {
+  const QByteArray emoji = Encode(u"\U0001F600 a\r\nb\r\n"_s, QStringConverter::Utf16LE, true);
+  const QByteArray odd =
+      Encode(u"a\nb\rc\r\n"_s, QStringConverter::Utf16BE, true) + QByteArray(1, 0);
+  for (const QByteArray& file : {emoji, odd}) {
+    SCOPED_TRACE(file.toHex(' ').toStdString());
+    dialogs.shown.clear();
+    const QString path = Open(file, u"held16.txt"_s);
+    EXPECT_TRUE(dialogs.Of(ShownDialog::Kind::Modal).isEmpty()) << "no DOS question";
+    EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Message).size(), 1);
+    ASSERT_TRUE(Trigger(form->mnu_FileSave));
+    EXPECT_EQ(ReadBytes(path).toHex(' ').toStdString(), file.toHex(' ').toStdString());
+    TypeAtEnd(u"ok"_s);
+    ASSERT_TRUE(Trigger(form->mnu_FileSave));
+    EXPECT_EQ(ReadBytes(path).toHex(' ').toStdString(), (file + "ok").toHex(' ').toStdString())
+        << "only what was typed is new";
+  }
+}
+
+// UTF-16 without a mark, known by its zero bytes, and a file that is only a mark keep their form.
+TEST_F(Forms, UnmarkedUtf16AndALoneMarkKeepTheirForm) {
+  struct Case {
+    const char* what;
+    QByteArray file;
+    QString panel;
+    QByteArray edited;  // with "ok" typed at its end
+  };
+  const Case cases[] = {
+      {"UTF-16 LE without a mark", Encode(u"one\ntwo\n"_s, QStringConverter::Utf16LE, false),
+       u"UTF-16 LE"_s, Encode(u"one\ntwo\nok"_s, QStringConverter::Utf16LE, false)},
+      {"UTF-16 BE without a mark", Encode(u"one\r\n"_s, QStringConverter::Utf16BE, false),
+       u"UTF-16 BE"_s, Encode(u"one\r\nok"_s, QStringConverter::Utf16BE, false)},
+      {"a UTF-8 mark alone", "\xEF\xBB\xBF", u"UTF-8 BOM"_s, "\xEF\xBB\xBFok"},
+      {"a UTF-16 mark alone", "\xFF\xFE", u"UTF-16 LE"_s, QByteArray("\xFF\xFEo\0k\0", 6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = Open(c.file);
+    EXPECT_TRUE(dialogs.shown.isEmpty());
+    EXPECT_EQ(Panel0(), c.panel);
+    ASSERT_TRUE(Trigger(form->mnu_FileSave));
+    EXPECT_EQ(ReadBytes(path).toHex(' ').toStdString(), c.file.toHex(' ').toStdString())
+        << "saved unchanged";
+    TypeAtEnd(u"ok"_s);
+    ASSERT_TRUE(Trigger(form->mnu_FileSave));
+    EXPECT_EQ(ReadBytes(path).toHex(' ').toStdString(), c.edited.toHex(' ').toStdString())
+        << "saved edited";
+  }
 }
 
 TEST_F(Forms, NewDocumentsAndOtherFilesAreWindows1255Again) {

@@ -324,6 +324,26 @@ TEST_F(Hebrew, AFailedImportReportsItsOwnErrorAndLeavesTheDocument) {
   ExpectDirection(drLeftToRight);
 }
 
+// An import whose lines, ended by CR LF, pass the editor's capacity is refused before the
+// document goes, converted or not.
+TEST_F(Hebrew, AnImportTooLargeForTheEditorLeavesTheDocument) {
+  const QString current = Open("current text");
+  const QString dos = Path(QStringLiteral("big.asc"));
+  WriteBytes(dos, QByteArray("\x80\x81\x82\x83\n").repeated(200));  // 1200 bytes held
+  form->Memo1->SetCapacity(1100);
+  for (const int answer : {TAskASCIIForm::mrOk, TAskASCIIForm::mrAbort}) {
+    SCOPED_TRACE(answer);
+    dialogs.shown.clear();
+    dialogs.fileAnswers = {dos};
+    dialogs.modalAnswers = {answer};
+    ASSERT_TRUE(Trigger(form->mnu_LoadAscii));
+    EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Error).size(), 1);
+    EXPECT_EQ(form->Memo1->Text(), QByteArray("current text"));
+    EXPECT_EQ(form->FFileName().ToQString(), current);
+    EXPECT_FALSE(form->Memo1->Modified());
+  }
+}
+
 struct ExportCase {
   const char* what;
   QByteArray document;

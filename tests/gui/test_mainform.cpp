@@ -334,11 +334,13 @@ TEST_F(MainForm, SaveUntitledRunsSaveAs) {
 TEST_F(MainForm, AFailedSaveReportsAndKeepsTheOldFileWhole) {
   const QString name = Path(QStringLiteral("locked.txt"));
   WriteBytes(name, "old text");
+  // Locked before it is opened: locking changes the file's change time, as another program's
+  // write does.
+  Unwritable lock(name.toStdString());
+  if (!lock.Works()) GTEST_SKIP() << "cannot make a file unwritable for root here";
   form->OpenDocument(name);
   form->Memo1->SetText("new text");
   form->Memo1->SetModified(true);
-  Unwritable lock(name.toStdString());
-  if (!lock.Works()) GTEST_SKIP() << "cannot make a file unwritable for root here";
 
   ASSERT_TRUE(Trigger(form->mnu_FileSave));
   ASSERT_EQ(dialogs.Of(ShownDialog::Kind::Message).size(), 1);

@@ -1,9 +1,12 @@
 // Saving and opening on real faults, as a person meets them: a full device, a file another
 // program changed, names that are not regular files.
-#include <signal.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <QDir>
 
@@ -24,26 +27,28 @@ const QString kChanged = QStringLiteral("הקובץ שונה מחוץ לתוכנ
                          QStringLiteral("האם להחליף אותו בכל זאת?");
 
 // Files of this process cannot grow past `bytes` while it lives: a full device, without root.
+// A write past it sends the signal that ends a process which does not ignore it.
 class FileSizeLimit {
  public:
   explicit FileSizeLimit(rlim_t bytes) {
-    old_ = ::signal(SIGXFSZ, SIG_IGN);
     ::getrlimit(RLIMIT_FSIZE, &saved_);
     rlimit limit = saved_;
     limit.rlim_cur = bytes;
     ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
   }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, old_);
-  }
+  ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
   bool ok() const { return ok_; }
 
  private:
   rlimit saved_{};
-  sighandler_t old_;
   bool ok_ = false;
 };
+
+// The file's modification time set back to `then`, as a copy that keeps times does.
+void SetModificationTime(const QString& name, const struct stat& then) {
+  const timespec times[2] = {then.st_atim, then.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), times, 0), 0);
+}
 
 TEST_F(MainForm, SaveOnAFullDeviceSaysSoAndKeepsBothTexts) {
   const QString name = Path(QStringLiteral("notes.txt"));
@@ -69,20 +74,28 @@ TEST_F(MainForm, SaveOnAFullDeviceSaysSoAndKeepsBothTexts) {
 }
 
 TEST_F(MainForm, AFileAnotherProgramChangedIsAskedAbout) {
+  enum Change {
+    kNone,
+    kWritten,         // "their text"
+    kOlderTime,       // only the modification time, set back
+    kCopiedKeepTime,  // the same size written in place, the time set back (cp -p)
+    kRenamedOver,     // another file of the same size and time renamed over it (rsync -t)
+  };
   struct Case {
     const char* what;
-    QByteArray other;  // what the other program writes; empty: nothing
-    bool sameSizeOlderTime;
+    Change change;
     MsgResult answer;
     bool asked;
     QByteArray file;
     bool modified;
   };
   const Case cases[] = {
-      {"unchanged", "", false, MsgResult::Yes, false, "mine", false},
-      {"changed, No keeps theirs", "their text", false, MsgResult::No, true, "their text", true},
-      {"changed, Yes writes", "their text", false, MsgResult::Yes, true, "mine", false},
-      {"only its time changed", "", true, MsgResult::No, true, "orig", true},
+      {"unchanged", kNone, MsgResult::Yes, false, "mine", false},
+      {"changed, No keeps theirs", kWritten, MsgResult::No, true, "their text", true},
+      {"changed, Yes writes", kWritten, MsgResult::Yes, true, "mine", false},
+      {"only its time changed", kOlderTime, MsgResult::No, true, "orig", true},
+      {"copied over keeping size and time", kCopiedKeepTime, MsgResult::No, true, "ORIG", true},
+      {"renamed over keeping size and time", kRenamedOver, MsgResult::No, true, "ORIG", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -90,12 +103,35 @@ TEST_F(MainForm, AFileAnotherProgramChangedIsAskedAbout) {
     const QString name = Path(QString::fromLatin1(c.what) + QStringLiteral(".txt"));
     WriteBytes(name, "orig");
     form->OpenDocument(name);
-    if (!c.other.isEmpty()) WriteBytes(name, c.other);
-    if (c.sameSizeOlderTime) {
-      QFile f(name);
-      ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-      ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-60),
-                                QFileDevice::FileModificationTime));
+    struct stat opened {};
+    ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &opened), 0);
+    // A later change time than the open's, on a clock that may tick in coarse steps.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    switch (c.change) {
+      case kNone:
+        break;
+      case kWritten:
+        WriteBytes(name, "their text");
+        break;
+      case kOlderTime: {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                  QFileDevice::FileModificationTime));
+        break;
+      }
+      case kCopiedKeepTime:
+        WriteBytes(name, "ORIG");
+        SetModificationTime(name, opened);
+        break;
+      case kRenamedOver: {
+        const QString other = name + QStringLiteral(".new");
+        WriteBytes(other, "ORIG");
+        SetModificationTime(other, opened);
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(other).constData(), QFile::encodeName(name).constData()), 0);
+        break;
+      }
     }
     form->Memo1->SetText("mine");
     form->Memo1->SetModified(true);
@@ -132,7 +168,10 @@ TEST_F(MainForm, WhatIsNotARegularFileCannotBeOpened) {
   WriteBytes(current, "current text");
   form->OpenDocument(current);
 
-  for (const QString& name : {fifo, QStringLiteral("/dev/zero"), folder}) {
+  // A file of the kernel's own file systems says it is regular; reading it may block or change
+  // the system.
+  for (const QString& name :
+       {fifo, QStringLiteral("/dev/zero"), folder, QStringLiteral("/proc/self/status")}) {
     SCOPED_TRACE(name.toStdString());
     dialogs.shown.clear();
     dialogs.fileAnswers = {name};  // typed into the open dialog
@@ -146,13 +185,32 @@ TEST_F(MainForm, WhatIsNotARegularFileCannotBeOpened) {
   }
 }
 
-// A file whose size on disk says nothing (the kernel's files say 0) is read to its end, and
-// refused past the limit.
+// A file whose size on disk says nothing (the files of a control-group file system say 0) is
+// read to its end, and refused past the limit.
 TEST(ReadFile, TheSizeOnDiskIsOnlyAHint) {
-  const QString status = QStringLiteral("/proc/self/status");
-  const QByteArray whole = platform::ReadFile(status, 1 << 20);
-  EXPECT_TRUE(whole.startsWith("Name:"));
-  EXPECT_THROW(platform::ReadFile(status, 10), platform::CapacityError);
+  QString name;
+  for (const char* candidate :
+       {"/sys/fs/cgroup/cgroup.procs", "/sys/fs/cgroup/unified/cgroup.procs",
+        "/sys/fs/cgroup/pids/cgroup.procs"}) {
+    struct stat st {};
+    if (::stat(candidate, &st) == 0 && st.st_size == 0) name = QString::fromLatin1(candidate);
+    if (!name.isEmpty()) break;
+  }
+  if (name.isEmpty()) GTEST_SKIP() << "no control-group file here";
+  const QByteArray whole = platform::ReadFile(name, 1 << 20);
+  EXPECT_TRUE(whole.startsWith("1\n")) << whole.left(20).toStdString();
+  EXPECT_THROW(platform::ReadFile(name, 1), platform::CapacityError);
+}
+
+// The kernel's own files are refused before a byte is read (/proc/kmsg, for one, blocks, and
+// reading it consumes the kernel's log).
+TEST(ReadFile, TheKernelsOwnFilesAreRefused) {
+  for (const char* name : {"/proc/self/status", "/sys/kernel/uevent_seqnum"}) {
+    SCOPED_TRACE(name);
+    struct stat st {};
+    if (::stat(name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    EXPECT_THROW(platform::ReadFile(QString::fromLatin1(name), 1 << 20), platform::FileOpenError);
+  }
 }
 
 }  // namespace

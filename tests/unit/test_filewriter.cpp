@@ -5,7 +5,6 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -46,6 +45,16 @@ std::string Get(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return "<missing>";
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The file holds exactly `bytes`; else where it first differs, in few words.
+testing::AssertionResult Holds(const std::string& path, const std::string& bytes) {
+  const std::string now = Get(path);
+  if (now == bytes) return testing::AssertionSuccess();
+  const auto diff = std::mismatch(now.begin(), now.end(), bytes.begin(), bytes.end());
+  return testing::AssertionFailure()
+         << path << " holds " << now.size() << " bytes, not " << bytes.size()
+         << ", first unlike at " << (diff.first - now.begin());
 }
 
 struct stat Stat(const std::string& path) {
@@ -143,10 +152,10 @@ Outcome WriteInChild(const std::string& path, const std::string& bytes,
   return static_cast<Outcome>(WEXITSTATUS(status));
 }
 
-// A device that is full past `bytes` of any file, without root: writes past it fail (EFBIG).
+// A device that is full past `bytes` of any file, without root. The signal that a write past it
+// sends is left as it is by default: it ends the process unless the writer ignores it.
 std::function<bool()> FileSizeLimit(rlim_t bytes) {
   return [bytes] {
-    ::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     ::getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = bytes;
@@ -154,33 +163,43 @@ std::function<bool()> FileSizeLimit(rlim_t bytes) {
   };
 }
 
+// A file-size limit is a full device that the writer meets as an error, never as the end of
+// the process, and in place finds before the first old byte is overwritten.
 TEST(FileWriter, AFullDeviceFailsAndLeavesTheOldFileWhole) {
+  enum Way { kReplace, kLockedFolder, kHardLink };
   struct Case {
     const char* what;
-    bool inPlace;  // in a folder whose entries cannot change
+    Way way;
     size_t oldSize, newSize;
   };
   const Case cases[] = {
-      {"replace, new text past the limit", false, 100, 64 * 1024},
-      {"replace, old file already past the limit", false, 40 * 1024, 48 * 1024},
-      {"in place, growing past the limit", true, 8 * 1024, 64 * 1024},
+      {"replace, new text past the limit", kReplace, 100, 64 * 1024},
+      {"replace, old file already past the limit", kReplace, 40 * 1024, 48 * 1024},
+      {"in place, growing past the limit", kLockedFolder, 8 * 1024, 64 * 1024},
+      {"in place, old file past the limit, same length", kHardLink, 40 * 1024, 40 * 1024},
+      {"in place, old file past the limit, shorter", kHardLink, 40 * 1024, 30 * 1024},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Folder folder;
     const std::string old = Bytes(c.oldSize, 'a');
-    std::string path;
     const std::string dir =
-        c.inPlace ? folder.Locked("ro", [&](const std::string& d) { Put(d + "/doc.txt", old); })
-                  : folder.path();
+        c.way == kLockedFolder
+            ? folder.Locked("ro", [&](const std::string& d) { Put(d + "/doc.txt", old); })
+            : folder.path();
     if (dir.empty()) GTEST_SKIP() << "cannot lock a folder here";
-    path = dir + "/doc.txt";
-    if (!c.inPlace) Put(path, old);
+    const std::string path = dir + "/doc.txt";
+    std::vector<std::string> entries{"doc.txt"};
+    if (c.way != kLockedFolder) Put(path, old);
+    if (c.way == kHardLink) {
+      ASSERT_EQ(::link(path.c_str(), (dir + "/other name").c_str()), 0);
+      entries.push_back("other name");
+    }
 
     EXPECT_EQ(WriteInChild(path, Bytes(c.newSize, 'n'), FileSizeLimit(16 * 1024)),
               kThrewWriteError);
-    EXPECT_EQ(Get(path), old);
-    EXPECT_EQ(Entries(dir), std::vector<std::string>{"doc.txt"});
+    EXPECT_TRUE(Holds(path, old));
+    EXPECT_EQ(Entries(dir), entries);
   }
 }
 
@@ -201,6 +220,39 @@ TEST(FileWriter, AFullTmpfsFailsAndLeavesTheOldFileWhole) {
                platform::FileWriteError);
   EXPECT_EQ(Get(dir + "/doc.txt"), old);
   EXPECT_EQ(Entries(dir), (std::vector<std::string>{"doc.txt", "filler"}));
+}
+
+// A sparse file written in place on a full device: its holes take room only once written, so
+// the room is found before any old byte is overwritten.
+TEST(FileWriter, InPlaceOverASparseFileOnAFullDeviceLeavesItWhole) {
+  Folder folder;
+  const std::string dir = folder.Tmpfs("small", 1 << 20);
+  if (dir.empty()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const std::string path = dir + "/doc.txt";
+  {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string head = Bytes(1000, 'h'), tail = Bytes(100, 't');
+    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), ssize_t(head.size()));
+    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), 601'000), ssize_t(tail.size()));
+    ::close(fd);
+  }
+  ASSERT_EQ(::link(path.c_str(), (dir + "/other name").c_str()), 0);
+  const std::string old = Get(path);
+  ASSERT_EQ(old.size(), 601'100u);
+  ASSERT_LT(Stat(path).st_blocks * 512, 100'000) << "the file has no hole";
+  {
+    std::ofstream filler(dir + "/filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+  }
+
+  std::string typed = old;
+  typed.insert(0, "ZZ");
+  EXPECT_THROW(filewriter::Write(path, typed), platform::FileWriteError);
+  EXPECT_TRUE(Holds(path, old));
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"doc.txt", "filler", "other name"}));
 }
 
 TEST(FileWriter, InPlaceOverTheSameFileForHardLinksAndLockedFolders) {

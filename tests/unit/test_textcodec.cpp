@@ -37,8 +37,12 @@ TEST(TextCodec, Recognition) {
     QByteArray text;  // what the editor is given; the file's bytes when held byte by byte
     char32_t unheld;
     bool lfBreaksOnly = false;  // CR bytes held as characters
+    qsizetype stray = -1;       // the first byte not of the file's Unicode form
   };
   const DocumentForm w1255;
+  // Hebrew UTF-8 with a stray byte; its letters' second bytes are DOS letters.
+  const QByteArray hebrew = Utf8(u"שלום עולם, מה שלומכם היום"_s);
+  const qsizetype at = hebrew.size();
   const Case cases[] = {
       {"empty file", "", w1255, "", 0},
       {"ASCII only", "plain\r\ntext\n", w1255, "plain\r\ntext\n", 0},
@@ -120,7 +124,46 @@ TEST(TextCodec, Recognition) {
        QByteArray("\xFF\xFE"
                   "a\0b",
                   5),
+       0, false, 4},
+      {"UTF-16 with an odd byte: its CR and LF bytes stand apart",
+       QByteArray("\xFE\xFF\0\r\0\n\0", 7),
+       {Encoding::Windows1255, false, Breaks::Lf},
+       QByteArray("\xFE\xFF\0\r\0\n\0", 7),
+       0,
+       true,
+       6},
+      {"UTF-16 LE without a mark",
+       QByteArray("a\0b\0\r\0\n\0", 8),
+       {Encoding::Utf16LE, false, Breaks::CrLf},
+       "ab\r\n",
        0},
+      {"UTF-16 BE without a mark",
+       QByteArray("\0a\x05\xD0\0\n\0b", 8),
+       {Encoding::Utf16BE, false, Breaks::Lf},
+       "a\xE0\nb",
+       0},
+      {"NUL bytes on both sides", QByteArray("a\0\0\0", 4), w1255, QByteArray("a\0\0\0", 4), 0},
+      {"UTF-8 Hebrew with a stray FF", hebrew + "\xFF\r\n", w1255, hebrew + "\xFF\r\n", 0, false,
+       at},
+      {"UTF-8 Hebrew with C0 AF, LF",
+       hebrew + "\n\xC0\xAF\n",
+       {Encoding::Windows1255, false, Breaks::Lf},
+       hebrew + "\n\xC0\xAF\n",
+       0,
+       false,
+       at + 1},
+      {"UTF-8 Hebrew with a stray byte past the first block",
+       QByteArray(70000, 'a') + hebrew + "\xFF", w1255, QByteArray(70000, 'a') + hebrew + "\xFF", 0,
+       false, 70000 + at},
+      {"UTF-8 Hebrew, too many stray bytes", hebrew.left(10) + "\xFF", w1255,
+       hebrew.left(10) + "\xFF", 0},
+      {"UTF-8 with a BOM and a stray byte",
+       "\xEF\xBB\xBF"
+       "a\xFF",
+       w1255,
+       "\xEF\xBB\xBF"
+       "a\xFF",
+       0, false, 4},
       {"UTF-16 LE with a lone surrogate",
        QByteArray("\xFF\xFE\0\xD8"
                   "a\0",
@@ -140,6 +183,31 @@ TEST(TextCodec, Recognition) {
     EXPECT_EQ(doc.text.toHex(' ').toStdString(), c.text.toHex(' ').toStdString());
     EXPECT_EQ(uint(doc.unheld), uint(c.unheld));
     EXPECT_EQ(doc.lfBreaksOnly, c.lfBreaksOnly);
+    EXPECT_EQ(doc.stray, c.stray);
+  }
+}
+
+// The probe decodes the first block of a file, cut where a character starts, and no more.
+TEST(TextCodec, TheUtf8ProbeDecodesTheFirstBlock) {
+  const QByteArray block(64 * 1024, 'a');
+  struct Case {
+    const char* what;
+    QByteArray bytes;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"Windows-1255 Hebrew first", "\xF9\xEC\xE5\xED" + block, false},
+      {"UTF-8 Hebrew first", Utf8(u"שלום"_s) + block, true},
+      {"a character across the end of the block",
+       block.left(block.size() - 1) + "\xD7\xA9"
+                                      "b",
+       true},
+      {"a stray byte past the block", block + "\xFF", true},
+      {"no more than a block, decoded whole anyway", "\xFF", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(platform::Utf8Start(c.bytes), c.utf8);
   }
 }
 
@@ -190,6 +258,22 @@ TEST(TextCodec, RoundTrips) {
       EXPECT_EQ(platform::EncodeDocument(edited, doc.form).toHex(' ').toStdString(),
                 Encode(t.edited, f.encoding, f.bom).toHex(' ').toStdString());
     }
+  }
+  // UTF-16 without a mark is written again without one.
+  for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+    const QByteArray file = Encode(u"line one\nline two\n"_s, encoding, false);
+    const platform::RecognisedDocument doc = platform::RecogniseDocument(file);
+    EXPECT_EQ(platform::EncodeDocument(InEditor(doc.text), doc.form), file);
+    EXPECT_EQ(platform::EncodeDocument(InEditor(doc.text) + "x", doc.form),
+              Encode(u"line one\nline two\nx"_s, encoding, false));
+  }
+  // A file that is only its mark keeps it, typed in or not.
+  for (const QByteArray& mark :
+       {QByteArray("\xEF\xBB\xBF"), QByteArray("\xFF\xFE"), QByteArray("\xFE\xFF")}) {
+    SCOPED_TRACE(mark.toHex(' ').toStdString());
+    const platform::RecognisedDocument doc = platform::RecogniseDocument(mark);
+    EXPECT_EQ(platform::EncodeDocument(InEditor(doc.text), doc.form).toHex(' '), mark.toHex(' '));
+    EXPECT_TRUE(platform::EncodeDocument("a", doc.form).startsWith(mark));
   }
   // The editor's own form writes its bytes as they are; a file held byte by byte keeps LF.
   EXPECT_EQ(platform::EncodeDocument("\xE0\r\n", {}), QByteArray("\xE0\r\n"));

@@ -1,0 +1,79 @@
+#include "platform/formscan.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace formscan {
+
+namespace {
+
+// The length of the valid UTF-8 sequence that starts at `p` (a byte beyond ASCII), 0 for none.
+std::size_t SequenceAt(const unsigned char* p, std::size_t left) {
+  const unsigned char lead = p[0];
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // overlong
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // overlong
+    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (left < length || p[1] < low || p[1] > high) return 0;
+  for (std::size_t k = 2; k < length; ++k)
+    if ((p[k] & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+// The index of the first byte at or after `i` beyond ASCII, eight bytes at a time.
+std::size_t SkipAscii(const unsigned char* p, std::size_t i, std::size_t n) {
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word & 0x8080808080808080u) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
+Utf8Survey SurveyUtf8(std::string_view bytes) {
+  Utf8Survey survey;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  for (std::size_t i = SkipAscii(p, 0, n); i < n; i = SkipAscii(p, i, n)) {
+    if (const std::size_t length = SequenceAt(p + i, n - i)) {
+      survey.nonAscii += length;
+      survey.hebrew |= p[i] == 0xD7 && p[i + 1] >= 0x90 && p[i + 1] <= 0xAA;
+      i += length;
+      continue;
+    }
+    ++survey.nonAscii;
+    if (survey.stray++ == 0) survey.firstStray = i;
+    ++i;
+    // Even were every byte left beyond ASCII and valid, too many are stray.
+    if (20 * survey.stray > survey.nonAscii + (n - i)) break;
+  }
+  return survey;
+}
+
+Utf16 Utf16ByZeros(std::string_view bytes) {
+  if (bytes.empty() || bytes.size() % 2) return Utf16::None;
+  const std::size_t n = std::min<std::size_t>(bytes.size(), 4096);
+  std::size_t zeros[2] = {0, 0};  // at even and at odd positions
+  for (std::size_t i = 0; i < n; ++i) zeros[i % 2] += bytes[i] == '\0';
+  const std::size_t units = n / 2;  // positions of each kind
+  if (zeros[0] == 0 && 4 * zeros[1] >= 3 * units) return Utf16::LittleEndian;
+  if (zeros[1] == 0 && 4 * zeros[0] >= 3 * units) return Utf16::BigEndian;
+  return Utf16::None;
+}
+
+}  // namespace formscan

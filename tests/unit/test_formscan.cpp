@@ -1,0 +1,90 @@
+// What bytes say of their Unicode form: how far they are UTF-8, and UTF-16 by its zero bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/formscan.h"
+
+namespace {
+
+using formscan::kNone;
+using formscan::Utf16;
+
+std::string Repeated(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+TEST(FormScan, Utf8Survey) {
+  const std::string shin = "\xD7\xA9";  // U+05E9
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t nonAscii, stray, firstStray;
+    bool hebrew, nearlyHebrew;
+  };
+  const Case cases[] = {
+      {"ASCII", "plain text", 0, 0, kNone, false, false},
+      {"UTF-8 Hebrew, first and last letter", "a\xD7\x90 \xD7\xAA", 4, 0, kNone, true, false},
+      {"beside the Hebrew letters", "\xD7\x8F\xD7\xAB", 4, 0, kNone, false, false},
+      {"four bytes, an emoji", "\xF0\x9F\x98\x80", 4, 0, kNone, false, false},
+      {"a stray FF among Hebrew", Repeated(shin, 19) + "\xFF", 39, 1, 38, true, true},
+      {"C0 AF: 95% valid", Repeated(shin, 19) + "\xC0\xAF", 40, 2, 38, true, true},
+      {"C0 AF: under 95% valid", "ab" + Repeated(shin, 18) + "\xC0\xAF", 38, 2, 38, true, false},
+      {"stray bytes without Hebrew", Repeated("\xC3\xA9", 30) + "\xFF", 61, 1, 60, false, false},
+      {"a surrogate, three stray bytes", "\xED\xA0\x80" + Repeated(shin, 40), 83, 3, 0, true, true},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", 1, 1, 0, false, false},
+      {"overlong, three bytes", "\xE0\x80\xAF", 1, 1, 0, false, false},
+      {"cut short at the end", shin + "\xD7", 3, 1, 2, true, false},
+      {"a lead byte before ASCII",
+       Repeated(shin, 30) + "\xE2\x82"
+                            "a",
+       62, 2, 60, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const formscan::Utf8Survey s = formscan::SurveyUtf8(c.bytes);
+    // Where more than one byte in 20 is stray the survey may stop early: only what it found
+    // by then is checked.
+    if (c.nearlyHebrew || c.stray == 0 || 20 * c.stray <= c.nonAscii) {
+      EXPECT_EQ(s.nonAscii, c.nonAscii);
+      EXPECT_EQ(s.stray, c.stray);
+      EXPECT_EQ(s.hebrew, c.hebrew);
+    }
+    EXPECT_EQ(s.firstStray, c.firstStray);
+    EXPECT_EQ(s.NearlyHebrew(), c.nearlyHebrew);
+  }
+  // Windows-1255 Hebrew is found out long before its end.
+  const formscan::Utf8Survey w1255 = formscan::SurveyUtf8(Repeated("\xF9\xEC\xE5\xED ", 2000));
+  EXPECT_EQ(w1255.firstStray, 0u);
+  EXPECT_LT(w1255.nonAscii, 8000u / 2);
+  EXPECT_FALSE(w1255.NearlyHebrew());
+}
+
+TEST(FormScan, Utf16ByItsZeros) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Utf16 order;
+  };
+  const Case cases[] = {
+      {"empty", "", Utf16::None},
+      {"little-endian ASCII", std::string("a\0b\0\n\0", 6), Utf16::LittleEndian},
+      {"big-endian ASCII", std::string("\0a\0b", 4), Utf16::BigEndian},
+      {"odd length", std::string("a\0b\0c", 5), Utf16::None},
+      {"zeros on both sides", std::string("a\0\0\0", 4), Utf16::None},
+      {"all zeros", std::string(8, '\0'), Utf16::None},
+      {"three quarters zero", std::string("a\0b\0c\0\xD0\x05", 8), Utf16::LittleEndian},
+      {"half zero", std::string("a\0b\0\xD0\x05\xD1\x05", 8), Utf16::None},
+      {"ASCII bytes", "abcd", Utf16::None},
+      {"a zero past the first 4 KiB", Repeated(std::string("a\0", 2), 2048) + std::string("\0a", 2),
+       Utf16::LittleEndian},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(formscan::Utf16ByZeros(c.bytes), c.order);
+  }
+}
+
+}  // namespace
