@@ -135,7 +135,9 @@ void OpenDocument(const std::string& name, const fs::path& path, Decoding decodi
     Record(name + "/map", Number(*f, "map"));
     Record(name + "/quiet", Number(*f, "quiet"));
   }
-  if (f && Number(*f, "hwm_kb") > 0) Record(name + "/peak", Number(*f, "hwm_kb") * 1024);
+  // The peak of an open that was refused says nothing of the open.
+  if (f && Number(*f, "hwm_kb") > 0 && Number(*f, "question") < 0)
+    Record(name + "/peak", Number(*f, "hwm_kb") * 1024);
   TimeFloor(name, path, decoding);
   TimeTool(name + "/cat", {"cat", path.string()});
   const char* from = decoding == Decoding::Utf8     ? "UTF-8"

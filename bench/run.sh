@@ -43,9 +43,10 @@ for name in "${all[@]}"; do
   else
     if [ "$noted" = 0 ]; then
       echo "Note: Debian's libbenchmark is a debug build and warns so below. That slows only the"
-      echo "library's own loop: the code measured is this project's optimised build, and every"
-      echo "figure is a whole-document operation timed by std::chrono or a child process's wall"
-      echo "time. bench_window does not use the library."
+      echo "library's own loop: the code measured is this project's optimised build, and each"
+      echo "figure is std::chrono's time around a whole run of the work (a document, thousands of"
+      echo "edits or lookups) or a child process's wall time. bench_window does not use the"
+      echo "library."
       noted=1
     fi
     QT_QPA_PLATFORM=offscreen "$b" || status=$?
