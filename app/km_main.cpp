@@ -17,6 +17,7 @@
 #include "platform/application.h"
 #include "platform/dispatch.h"
 #include "platform/finddialog.h"
+#include "platform/keyboard.h"
 #include "platform/memo.h"
 #include "platform/virtualkeys.h"
 #include "util/km_util.h"
@@ -60,6 +61,9 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     Run([this, &c] { Memo1KeyPress(c); });
   });
   connect(Memo1, &platform::Memo::DoubleClicked, this, [this] { Run(&Tmainform::Memo1DblClick); });
+  // A file dropped on the editor is opened as Ctrl+O opens it.
+  connect(Memo1, &platform::Memo::FileDropped, this,
+          [this](const QString& name) { Run([this, &name] { OpenDocument(name); }); });
   // One filter for the whole application: shortcut keys, and the toolbar's, status bar's and
   // date picker's own events. (A filter on those objects too would see each of their events twice.)
   qApp->installEventFilter(this);
@@ -157,23 +161,46 @@ bool Tmainform::HandleShortcut(QKeyEvent* e) {
   if (e->key() == Qt::Key_unknown || e->key() == Qt::Key_Control || e->key() == Qt::Key_Shift ||
       e->key() == Qt::Key_Alt || e->key() == Qt::Key_Meta)
     return false;
-  const QKeySequence pressed(e->keyCombination());
-  for (const ShortcutItem& item : shortcutItems_) {
-    if (item.action->shortcut() != pressed) continue;
-    // The enclosing menus' click events run first, so the item obeys the state of this moment.
-    if (item.topMenu != N3) Run(&Tmainform::UpdateMenus);
-    if (item.action->isEnabled() && item.action->isVisible()) item.action->trigger();
-    return true;
+  const auto itemOf = [this](const QKeySequence& pressed) -> const ShortcutItem* {
+    for (const ShortcutItem& item : shortcutItems_)
+      if (item.action->shortcut() == pressed) return &item;
+    return nullptr;
+  };
+  const ShortcutItem* item = itemOf(QKeySequence(e->keyCombination()));
+  // A shortcut belongs to the key, whatever the layout: in the Hebrew layout the key Q types
+  // '/', and it is still Ctrl+Q. (Keys that type no character, from Qt::Key_Escape on, are the
+  // same in every layout.)
+  if (!item && e->key() < Qt::Key_Escape &&
+      (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    const Qt::Key latin = platform::LatinKeyOf(*e);
+    if (latin != Qt::Key_unknown && latin != e->key())
+      item = itemOf(QKeySequence(QKeyCombination(e->modifiers(), latin)));
   }
-  return false;
+  if (!item) return false;
+  // The enclosing menus' click events run first, so the item obeys the state of this moment.
+  if (item->topMenu != N3) Run(&Tmainform::UpdateMenus);
+  if (item->action->isEnabled() && item->action->isVisible()) item->action->trigger();
+  return true;
 }
+
+namespace {
+
+// A key with Alt that no menu took types nothing. Ctrl+Alt is how Windows reports AltGr, whose
+// characters are typed.
+bool IsAltCharacter(const QKeyEvent* e) {
+  const Qt::KeyboardModifiers mods = e->modifiers();
+  return (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier) && !e->text().isEmpty();
+}
+
+}  // namespace
 
 bool Tmainform::eventFilter(QObject* watched, QEvent* e) {
   switch (e->type()) {
     case QEvent::KeyPress: {
       auto* w = qobject_cast<QWidget*>(watched);
       if (w && w->window() == this && isActiveWindow() &&
-          HandleShortcut(static_cast<QKeyEvent*>(e)))
+          (HandleShortcut(static_cast<QKeyEvent*>(e)) ||
+           IsAltCharacter(static_cast<QKeyEvent*>(e))))
         return true;
       if (w && (w == DateTimePicker1 || DateTimePicker1->isAncestorOf(w))) {
         auto* key = static_cast<QKeyEvent*>(e);

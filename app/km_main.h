@@ -128,6 +128,8 @@ class Tmainform : public QMainWindow {
   void mnu_EditEngClick();
   void mnu_EditHebClick();
   void btn_AltShiftClick();
+  // The start-up switch: US English while the editor reads left to right.
+  void StartKeyboardLayout();
 
   // Editing commands and the calendar panel (km_main_edit.cpp).
   void mnu_UndoClick();
@@ -235,8 +237,16 @@ class Tmainform : public QMainWindow {
   bool Run(void (Tmainform::*handler)());
   bool Run(const std::function<void()>& handler);
   bool HandleShortcut(QKeyEvent* event);
+  // km_main_direction.cpp: where the desktop chooses the keyboard layout (Wayland), says so in
+  // the status text, the first time only, and returns true.
+  bool SayDesktopChoosesLayout();
+  bool layoutNoteSaid_ = false;
   // km_main_file.cpp
   bool WriteDocument(const QString& name);
+  // km_main_recovery.cpp: a modified text written to a new recovery file before it is
+  // discarded unsaved. True when it is kept (or there is nothing to keep); false when it could
+  // not be written and the person chose to keep the window open with the text.
+  bool KeepRecoveryCopy();
   // Whether to write over the file although another program changed it since it was loaded or
   // saved (true when it did not change).
   bool AskOverwriteChanged(const QString& name);
@@ -258,6 +268,8 @@ class Tmainform : public QMainWindow {
   bool FFirstShow = false;
   // The document's file (km_main_file.cpp).
   platform::Document document_;
+  // km_main_recovery.cpp: the text as it is now is in a recovery file.
+  bool recoveryKept_ = false;
   // km_main_view.cpp: the width is adjusted on opening; the text that an open is placing.
   bool FAutoWidth = false;
   const QString* openingText_ = nullptr;

@@ -73,8 +73,12 @@ void Tmainform::SetDocumentForm(const platform::DocumentForm& form) {
 }
 
 void Tmainform::AskSaveChanges(bool& goOn) {
+  // Text discarded unsaved, with the question or without it, goes to a recovery file first.
   goOn = true;
-  if (!mnu_AskSaveOnExit->isChecked() || !Memo1->Modified()) return;
+  if (!mnu_AskSaveOnExit->isChecked() || !Memo1->Modified()) {
+    goOn = KeepRecoveryCopy();
+    return;
+  }
   switch (Dlg().MessageBox(this, QStringLiteral("האם לשמור שנויים בקובץ?"), FFileName().ToQString(),
                            MsgIcon::Question, MsgButtons::YesNoCancel)) {
     case MsgResult::Yes:
@@ -83,6 +87,7 @@ void Tmainform::AskSaveChanges(bool& goOn) {
       goOn = !Memo1->Modified();
       break;
     case MsgResult::No:
+      goOn = KeepRecoveryCopy();
       break;
     default:
       goOn = false;
@@ -234,6 +239,9 @@ void Tmainform::mnu_FileNewClick() {
   SetFileName(QString());
 }
 
-void Tmainform::Memo1Change() { Memo1->SetModified(true); }
+void Tmainform::Memo1Change() {
+  Memo1->SetModified(true);
+  recoveryKept_ = false;
+}
 
 void Tmainform::mnu_QuitClick() { close(); }

@@ -123,8 +123,10 @@ void Tmainform::SaveSettings() {
     } else {
       ini.WriteBool(kSection, "ViewFullScreen", false);
       const QRect outer = frameGeometry();
-      ini.WriteInteger(kSection, "ViewLeft", outer.x());
-      ini.WriteInteger(kSection, "ViewTop", outer.y());
+      if (platform::PlacesOwnWindows()) {  // else the position is not the program's to keep
+        ini.WriteInteger(kSection, "ViewLeft", outer.x());
+        ini.WriteInteger(kSection, "ViewTop", outer.y());
+      }
       ini.WriteInteger(kSection, "ViewWidth", outer.width());
       ini.WriteInteger(kSection, "ViewHeight", outer.height());
     }
@@ -149,14 +151,15 @@ void Tmainform::SaveSettings() {
     const QStringList recent = RecentFiles();
     for (int n = 1; n <= recent.size(); ++n)
       ini.WriteString(kSection, "LastFile" + std::to_string(n), Bytes(recent[n - 1]));
+    ini.Save();  // every key in one replacement of the file
   } catch (const std::exception&) {
     Dlg().ShowMessage(this, QStringLiteral("Error writing to INI file") + u'\r' + FIniName);
   }
 }
 
 void Tmainform::LoadSettings() {
-  const platform::IniFile ini(Bytes(FIniName));
-  if (!ini.Exists()) return;
+  platform::IniFile ini(Bytes(FIniName));
+  if (!ini.Load()) return;  // the file read once; the keys come from what was read
   if (ini.ReadBool(kSection, "ViewFullScreen", isMaximized())) {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
   } else {

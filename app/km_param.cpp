@@ -9,6 +9,7 @@
 #include "app/km_main.h"
 #include "app/km_param.h"
 #include "hebrew/km_heb.h"
+#include "platform/application.h"
 #include "platform/memo.h"
 #include "util/km_util.h"
 
@@ -74,7 +75,7 @@ void ApplyCommandLine(const std::vector<std::string>& args) {
         form.setWindowState(form.windowState() | Qt::WindowMaximized);
         break;
       case Step::Minimize:
-        form.setWindowState(form.windowState() | Qt::WindowMinimized);
+        platform::Minimize(&form);
         break;
     }
   }

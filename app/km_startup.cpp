@@ -5,7 +5,6 @@
 #include "app/km_main.h"
 #include "app/km_param.h"
 #include "hebrew/km_ascii.h"
-#include "hebrew/km_heb.h"
 #include "help/km_read.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
@@ -30,7 +29,7 @@ int RunKulmo(int argc, char** argv) {
   CreateSecondaryWindows(&form);
   // A new editor reads left to right; the keyboard starts in US English before the command
   // line sets the editor's direction.
-  if (!form.Memo1->RightAligned()) km_heb::SetKeyboardLayout(drLeftToRight);
+  form.StartKeyboardLayout();
   platform::Dispatch(&form, [] { km_param::ApplyCommandLine(); });
   return app.exec();
 }

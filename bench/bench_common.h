@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -60,6 +61,14 @@ inline double Median(std::vector<double> v) {
 }
 
 inline const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+// The summary line of a measure beside a tool's: "(a)/(b)", the ratio, the target and whether
+// it is met; nothing when the tool's time is 0.
+inline void PrintRatio(const char* label, double measured, double tool, double maxRatio) {
+  if (tool <= 0) return;
+  std::printf("  %-43s%8.2f    target <= %.1f   %s\n", label, measured / tool, maxRatio,
+              Verdict(measured / tool <= maxRatio));
+}
 
 struct ChildRun {
   bool succeeded = false;      // started, and exited with 0

@@ -5,8 +5,12 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QTranslator>
+#include <QWidget>
+#include <QWindow>
+#include <functional>
 
 namespace platform {
 namespace {
@@ -31,7 +35,50 @@ QString FirstInstalled(const QStringList& candidates) {
   return {};
 }
 
+bool OnWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
+// Runs `action` once `window` has been exposed and has drawn what the expose asked for.
+class AfterFirstExpose : public QObject {
+ public:
+  AfterFirstExpose(QWindow* window, std::function<void()> action)
+      : QObject(window), action_(std::move(action)) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+      watched->removeEventFilter(this);
+      // Queued: the window draws and commits its frame while it handles this event.
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            action_();
+            deleteLater();
+          },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> action_;
+};
+
 }  // namespace
+
+bool PlacesOwnWindows() { return !OnWayland(); }
+
+void Minimize(QWidget* window) {
+  const auto minimize = [window = QPointer<QWidget>(window)] {
+    if (window) window->setWindowState(window->windowState() | Qt::WindowMinimized);
+  };
+  QWindow* handle = window->windowHandle();
+  if (OnWayland() && handle && !handle->isExposed())
+    new AfterFirstExpose(handle, minimize);
+  else
+    minimize();
+}
 
 void SetHintPause(int milliseconds) { g_hintPause = milliseconds; }
 

@@ -3,6 +3,7 @@
 // cursor.
 class QApplication;
 class QFont;
+class QWidget;
 
 namespace platform {
 
@@ -12,6 +13,13 @@ void SetUpApplication(QApplication& app);
 
 // The delay before a tool tip shows, in milliseconds.
 void SetHintPause(int milliseconds);
+
+// Whether the program can place its own windows: not under Wayland, where the compositor does.
+bool PlacesOwnWindows();
+
+// Minimises a top-level window. A Wayland compositor ignores the request while the window is not
+// yet on the screen: there it is made once the window has drawn its first frame.
+void Minimize(QWidget* window);
 
 // The wait cursor over every window of the program for the life of the object.
 class BusyCursor {

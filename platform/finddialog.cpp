@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,11 +54,13 @@ FindDialog::FindDialog(QWidget* owner) : FindDialog(owner, QStringLiteral("חי�
   Up->setObjectName(QStringLiteral("Up"));
   Down = new QRadioButton(QStringLiteral("למטה"), direction);
   Down->setObjectName(QStringLiteral("Down"));
-  // Tab enters the group at the checked button; the arrow keys move within it.
+  // Tab enters the group at the checked button; the arrow keys move within it, Up and Down as
+  // well as Left and Right although the buttons sit side by side.
   for (QRadioButton* b : {Up, Down}) {
     b->setFocusPolicy(Qt::ClickFocus);
     connect(b, &QRadioButton::toggled, b,
             [b](bool on) { b->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus); });
+    b->installEventFilter(this);
   }
   auto* directionRow = new QHBoxLayout(direction);
   directionRow->addWidget(Up);
@@ -83,6 +86,22 @@ FindDialog::FindDialog(QWidget* owner) : FindDialog(owner, QStringLiteral("חי�
   setTabOrder(Down, FindNextButton);
   setTabOrder(FindNextButton, CancelButton);
   SetOptions(frDown);
+}
+
+bool FindDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && (watched == Up || watched == Down)) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    // Up goes to the first button, Down to the second, as Left and Right go in their row.
+    QRadioButton* to = key == Qt::Key_Up ? Up : key == Qt::Key_Down ? Down : nullptr;
+    if (to) {
+      if (to != watched) {
+        to->setFocus(Qt::TabFocusReason);
+        to->setChecked(true);
+      }
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 QLineEdit* FindDialog::NewField(QByteArray& bytes) {

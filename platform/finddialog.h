@@ -59,6 +59,8 @@ class FindDialog : public QDialog {
   QPushButton* NewSearchButton(const QString& caption, TFindOptions pressed,
                                const std::function<void()>& report);
   void UpdateButtons();
+  // The arrow keys on the direction buttons.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   TFindOptions pressed_ = 0;  // frReplace or frReplaceAll of the last press
   QByteArray findText_;

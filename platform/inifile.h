@@ -1,26 +1,47 @@
 #pragma once
-// A settings file in the private-profile form: "[section]" lines and "key=value" lines. Section
-// and key names match without regard to (ASCII) case. Every read and every write opens the file
-// afresh; a write changes only its key's line (adding the key, the section or the file when
+// A settings file in the private-profile form: "[section]" lines and "key=value" lines, ended by
+// CR LF, a lone CR or a lone LF; a UTF-8 byte-order mark at the start is read past and kept.
+// Section and key names match without regard to (ASCII) case.
+//
+// The file is read once by Load, and the reads answer from what it read. Writes are gathered
+// and Save puts them all in the file at once: under a lock that other processes' saves of the
+// same file wait for, it reads the file as it is then (so that keys another process saved in the
+// meantime stay), changes only the written keys' lines (adding keys, sections or the file where
 // missing), keeps every other line as it was, and replaces the file as a document is saved
 // (filewriter::Write): flushed to the device before it takes the old file's place, so that a
-// failed write leaves the old file whole. Standard library and the system's file calls only.
+// failed save leaves the old file whole. Standard library and the system's file calls only.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace platform {
+
+// One key's new value.
+struct IniChange {
+  std::string section, key, value;
+};
 
 class IniFile {
  public:
   // Strings are read up to this many characters.
   static constexpr std::size_t kMaxString = 1023;
 
-  explicit IniFile(std::string path) : path_(std::move(path)) {}
+  explicit IniFile(std::string path);
+  ~IniFile();
+  IniFile(const IniFile&) = delete;
+  IniFile& operator=(const IniFile&) = delete;
+
   const std::string& Path() const { return path_; }
   bool Exists() const;
 
-  // The value with blanks around it and one pair of enclosing quotes removed, cut to
-  // kMaxString characters; `def` when the key is missing.
+  // Reads the whole file in one piece. False, with no keys to read, when it is not a regular
+  // file or cannot be read.
+  bool Load();
+
+  // From what Load read. The value with blanks around it and one pair of enclosing quotes
+  // removed, cut to kMaxString characters; `def` when the key is missing.
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& def) const;
   // The value read as a number (ParseInteger); `def` when missing or not a number.
@@ -29,13 +50,22 @@ class IniFile {
   // Any non-zero number is true.
   bool ReadBool(const std::string& section, const std::string& key, bool def) const;
 
-  // Each throws IniWriteError (naming the file) when the file cannot be written.
+  // Each gathers a change for the next Save; nothing is written before it.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, std::int32_t value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
 
+  // Writes the gathered changes, in their order, in one replacement of the file; the reads then
+  // answer from the file as written. Throws IniWriteError (naming the file) when it cannot be
+  // written, with the file as it was and the changes still gathered.
+  void Save();
+
  private:
+  struct Parsed;
+
   std::string path_;
+  std::unique_ptr<Parsed> parsed_;
+  std::vector<IniChange> changes_;
 };
 
 // A number as the settings reader takes it: leading blanks skipped; then an optional sign and
@@ -44,9 +74,11 @@ class IniFile {
 // is -2147483640). Anything else, trailing characters included, gives `def`.
 std::int32_t ParseInteger(const std::string& text, std::int32_t def);
 
-// The text of a file after setting one key (the rules of IniFile's writes).
-std::string SetKeyInText(const std::string& text, const std::string& section,
-                         const std::string& key, const std::string& value);
+// The text of a settings file after the changes, made in their order by the rules of the
+// private profile: a key's first line in the first section of its name is replaced; a new key
+// goes after its section's last line that is not blank; a new section goes at the end. One pass
+// over the text, however many changes.
+std::string SetKeysInText(std::string_view text, const std::vector<IniChange>& changes);
 
 // Where the settings file lives: `exeIni` (the executable's path with ".INI") when that file
 // already exists (a portable copy); otherwise kulmo.INI in `xdgConfigHome`/kulmo (an absolute

@@ -1,6 +1,8 @@
 #include "platform/keyboard.h"
 
 #include <QtGui/qtguiglobal.h>
+#include <QGuiApplication>
+#include <QKeyEvent>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -9,13 +11,16 @@
 #undef LoadKeyboardLayout
 #elif defined(KULMO_HAVE_X11) && QT_CONFIG(xcb)
 #define KULMO_KEYBOARD_XKB 1
-#include <QGuiApplication>
+#include <QPointer>
 #include <algorithm>
+#include <bitset>
 #include <functional>
+#include <memory>
 #include <vector>
 // X11 headers last: their macros (None, Bool, Status, ...) clash with Qt's names.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #endif
 
 namespace platform {
@@ -44,6 +49,14 @@ bool LoadKeyboardLayout(const QString& id) {
     return false;
   }
   return true;
+}
+
+Qt::Key LatinKeyOf(const QKeyEvent& event) {
+  // The virtual keys of letters and digits are their characters in every layout of a Latin
+  // script; a Hebrew layout keeps those of US English.
+  const quint32 vk = event.nativeVirtualKey();
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return Qt::Key(vk);
+  return Qt::Key_unknown;
 }
 
 std::optional<QString> ActiveKeyboardLayoutName() {
@@ -170,6 +183,116 @@ QString IdOf(const std::vector<Group>& groups, int group) {
   return QLatin1String(kUnknown);
 }
 
+// The group locked on the core keyboard, or -1 when it cannot be read.
+int LockedGroup(Display* dpy) {
+  XkbStateRec state{};
+  return XkbGetState(dpy, XkbUseCoreKbd, &state) == Success ? state.group : -1;
+}
+
+bool LockGroup(Display* dpy, int group) {
+  // The server reports the new state to every client that listens for it, Qt's keyboard
+  // included, ahead of any key event that follows: typed text uses the new group.
+  if (!XkbLockGroup(dpy, XkbUseCoreKbd, unsigned(group))) return false;
+  XFlush(dpy);
+  return true;
+}
+
+// The layout per application: the group the program chose is locked while it has the keyboard
+// focus (one of its windows, its dialogs included, is active), and the group found when it took
+// the keyboard is given back when the focus goes to another program.
+class LayoutKeeper : public QObject {
+ public:
+  static LayoutKeeper& Instance() {
+    static QPointer<LayoutKeeper> keeper;
+    if (!keeper) keeper = new LayoutKeeper;
+    return *keeper;
+  }
+
+  void Choose(Display* dpy, int group) {
+    chosen_ = group;
+    if (QGuiApplication::applicationState() == Qt::ApplicationActive) Take(dpy);
+  }
+
+ private:
+  LayoutKeeper() : QObject(qGuiApp) {
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+              if (Display* dpy = QtDisplay())
+                state == Qt::ApplicationActive ? Take(dpy) : Give(dpy);
+            });
+    connect(qGuiApp, &QCoreApplication::aboutToQuit, this, [this] {
+      if (Display* dpy = QtDisplay()) Give(dpy);
+    });
+  }
+
+  void Take(Display* dpy) {
+    if (chosen_ < 0) return;
+    const int now = LockedGroup(dpy);
+    if (!holding_) {
+      given_ = now;
+      holding_ = true;
+    }
+    if (now != chosen_) LockGroup(dpy, chosen_);
+  }
+
+  // Another program that locked a group of its own meanwhile keeps it.
+  void Give(Display* dpy) {
+    if (!holding_) return;
+    holding_ = false;
+    if (given_ >= 0 && given_ != chosen_ && LockedGroup(dpy) == chosen_) LockGroup(dpy, given_);
+  }
+
+  int chosen_ = -1;  // the program's group
+  int given_ = -1;   // the group active before the program took the keyboard
+  bool holding_ = false;
+};
+
+// The keymap's key symbols and types, read afresh (the client-side copy of Xlib does not follow
+// changes while Qt reads the display's events).
+struct KeymapDeleter {
+  void operator()(XkbDescPtr xkb) const { XkbFreeKeyboard(xkb, 0, True); }
+};
+using Keymap = std::unique_ptr<XkbDescRec, KeymapDeleter>;
+
+// The symbol of `key` at the first level of `group`, a group past the key's own brought into
+// range as the server does.
+KeySym SymbolAt(XkbDescPtr xkb, unsigned key, int group) {
+  const int groups = XkbKeyNumGroups(xkb, key);
+  if (groups == 0) return NoSymbol;
+  if (group >= groups) {
+    const unsigned char info = XkbKeyGroupInfo(xkb, key);
+    switch (XkbOutOfRangeGroupAction(info)) {
+      case XkbClampIntoRange:
+        group = groups - 1;
+        break;
+      case XkbRedirectIntoRange:
+        group = XkbOutOfRangeGroupNumber(info);
+        if (group >= groups) group = 0;
+        break;
+      default:
+        group %= groups;
+        break;
+    }
+  }
+  return XkbKeySymEntry(xkb, key, 0, group);
+}
+
+// The first group in which the keys type every letter a to z, or -1.
+int LatinGroup(XkbDescPtr xkb) {
+  int groups = 0;
+  for (unsigned key = xkb->min_key_code; key <= xkb->max_key_code; ++key)
+    groups = std::max<int>(groups, XkbKeyNumGroups(xkb, key));
+  for (int group = 0; group < groups; ++group) {
+    std::bitset<26> letters;
+    for (unsigned key = xkb->min_key_code; key <= xkb->max_key_code; ++key) {
+      const KeySym sym = SymbolAt(xkb, key, group);
+      if (sym >= XK_a && sym <= XK_z) letters.set(sym - XK_a);
+    }
+    if (letters.all()) return group;
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool LoadKeyboardLayout(const QString& id) {
@@ -179,21 +302,31 @@ bool LoadKeyboardLayout(const QString& id) {
   if (!groups) return false;
   const int group = GroupOf(*groups, id);
   if (group < 0) return false;
-  // The server reports the new state to every client that listens for it, Qt's keyboard
-  // included, ahead of any key event that follows: typed text uses the new group.
-  if (!XkbLockGroup(dpy, XkbUseCoreKbd, unsigned(group))) return false;
-  XFlush(dpy);
+  LayoutKeeper::Instance().Choose(dpy, group);
   return true;
 }
 
 std::optional<QString> ActiveKeyboardLayoutName() {
   Display* dpy = QtDisplay();
   if (!dpy) return std::nullopt;
-  XkbStateRec state{};
-  if (XkbGetState(dpy, XkbUseCoreKbd, &state) != Success) return std::nullopt;
+  const int group = LockedGroup(dpy);
+  if (group < 0) return std::nullopt;
   const std::optional<std::vector<Group>> groups = KeymapGroups(dpy);
   if (!groups) return std::nullopt;
-  return IdOf(*groups, state.group);
+  return IdOf(*groups, group);
+}
+
+Qt::Key LatinKeyOf(const QKeyEvent& event) {
+  Display* dpy = QtDisplay();
+  const quint32 key = event.nativeScanCode();  // the X key code
+  if (!dpy || key == 0 || key > 255) return Qt::Key_unknown;
+  const Keymap xkb(XkbGetMap(dpy, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd));
+  if (!xkb || key < xkb->min_key_code || key > xkb->max_key_code) return Qt::Key_unknown;
+  const int group = LatinGroup(xkb.get());
+  if (group < 0) return Qt::Key_unknown;
+  const KeySym sym = SymbolAt(xkb.get(), key, group);
+  if (sym < 0x20 || sym > 0x7E) return Qt::Key_unknown;  // ASCII keysyms are their characters
+  return Qt::Key(QChar::toUpper(char32_t(sym)));
 }
 
 #else
@@ -205,6 +338,15 @@ bool LoadKeyboardLayout(const QString& id) {
 
 std::optional<QString> ActiveKeyboardLayoutName() { return std::nullopt; }
 
+Qt::Key LatinKeyOf(const QKeyEvent& event) {
+  Q_UNUSED(event);
+  return Qt::Key_unknown;
+}
+
 #endif
+
+bool DesktopChoosesKeyboardLayout() {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 }  // namespace platform

@@ -17,6 +17,10 @@
 //   CapacityError and change nothing; a key that would pass it is refused, a paste cut to fit.
 // - Alignment (flush left or right) and reading order are two states. Ctrl+Shift pressed alone
 //   sets the reading order by the Shift key's side, from a person or from SendKeyMessage.
+// - Key messages (SendKeyMessage, PostKeyMessage) act on the editor's own state, the Ctrl+Shift
+//   pair and the caret, as those keys would; they never pass through the toolkit's input path.
+// - A drop of one local file inserts nothing: FileDropped() comes with its name once the drop has
+//   finished. A drop of text inserts the text; a drop of several files is refused.
 // - Key and input-method events sent to the widget act as they would in its text area, which is
 //   its focus proxy. KeyPressed() comes before the editor acts on a key; DoubleClicked() comes for
 //   a double click in the text area.
@@ -160,8 +164,13 @@ class Memo : public QWidget {
 
   // A key message as the edit control receives it: key down or up, a virtual key
   // (platform/virtualkeys.h) and the keystroke's lParam (scan code in bits 16..23, extended-key
-  // flag in bit 24). Delivered before the call returns.
+  // flag in bit 24). Delivered before the call returns. Ctrl and Shift count for the Ctrl+Shift
+  // pair, Home moves the caret as the Home key does; other keys only spoil a pair being pressed.
   void SendKeyMessage(bool down, int virtualKey, quint32 lParam);
+  // The same message delivered later, from the event loop, after what is already queued.
+  void PostKeyMessage(bool down, int virtualKey, quint32 lParam);
+  // Delivers the posted key messages now.
+  void DeliverPostedKeyMessages();
 
   // The text area: its size, the caret's rectangle and that of a caret at `offset`, and the
   // offset nearest to a point.
@@ -185,6 +194,9 @@ class Memo : public QWidget {
   void KeyPressed(QKeyEvent* event);
   // A double click in the text area.
   void DoubleClicked();
+  // One local file was dropped on the editor (never while it is read-only); its name as Qt gives
+  // it.
+  void FileDropped(const QString& fileName);
 
  protected:
   bool event(QEvent* event) override;

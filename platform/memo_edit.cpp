@@ -2,13 +2,17 @@
 // messages sent to the editor, and the editor's key events handed to its text area.
 #include "platform/memo_edit.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 
 #include "platform/codepage.h"
 #include "platform/memo.h"
@@ -103,41 +107,73 @@ void MemoEdit::changeEvent(QEvent* event) {
     document()->setDefaultFont(memo_.DisplayFont());
 }
 
+// Key messages are the editor's own: handed to Qt's key handling they would reach the input
+// method's code, which under Wayland without a keyboard has no device to ask and crashes.
 void Memo::SendKeyMessage(bool down, int virtualKey, quint32 lParam) {
+  using Side = MemoEdit::Side;
   const quint32 scan = (lParam >> 16) & 0xFF;
   const bool extended = (lParam >> 24) & 1;
-  int key = Qt::Key_unknown;
-  quint32 native = 0;
-  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
   if (virtualKey == kVkControl) {
-    key = Qt::Key_Control;
-    native = extended ? kRightCtrl : kLeftCtrl;
+    edit_->TrackCtrlShift(Qt::Key_Control, extended ? Side::Right : Side::Left, down, false);
   } else if (virtualKey == kVkShift) {
-    key = Qt::Key_Shift;
-    native = scan == 0x36 ? kRightShift : kLeftShift;
-  } else if (virtualKey == kVkHome) {
-    key = Qt::Key_Home;
+    edit_->TrackCtrlShift(Qt::Key_Shift, scan == 0x36 ? Side::Right : Side::Left, down, false);
+  } else {
+    edit_->TrackCtrlShift(Qt::Key_unknown, Side::None, down, false);
+    if (down && virtualKey == kVkHome) edit_->Home();
   }
-  if (edit_->ctrlDown_ != MemoEdit::Side::None) modifiers |= Qt::ControlModifier;
-  if (edit_->shiftDown_ != MemoEdit::Side::None) modifiers |= Qt::ShiftModifier;
-  QKeyEvent event(down ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers, native, 0, 0);
-  QCoreApplication::sendEvent(edit_, &event);
+}
+
+namespace {
+
+// A key message posted to the editor.
+class KeyMessageEvent : public QEvent {
+ public:
+  static QEvent::Type Kind() {
+    static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return kind;
+  }
+  KeyMessageEvent(bool down, int virtualKey, quint32 lParam)
+      : QEvent(Kind()), down(down), virtualKey(virtualKey), lParam(lParam) {}
+  const bool down;
+  const int virtualKey;
+  const quint32 lParam;
+};
+
+}  // namespace
+
+void Memo::PostKeyMessage(bool down, int virtualKey, quint32 lParam) {
+  QCoreApplication::postEvent(this, new KeyMessageEvent(down, virtualKey, lParam));
+}
+
+void Memo::DeliverPostedKeyMessages() {
+  QCoreApplication::sendPostedEvents(this, KeyMessageEvent::Kind());
+}
+
+void MemoEdit::Home() {
+  QTextCursor c = textCursor();
+  c.movePosition(ctrlDown_ != Side::None ? QTextCursor::Start : QTextCursor::StartOfLine,
+                 shiftDown_ != Side::None ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+  setTextCursor(c);
+  ensureCursorVisible();
 }
 
 void MemoEdit::TrackCtrlShift(QKeyEvent* event, bool down) {
-  const int key = event->key();
   const quint32 native = event->nativeScanCode();
+  const Side side = (native == kRightCtrl || native == kRightShift) ? Side::Right : Side::Left;
+  TrackCtrlShift(event->key(), side, down, event->isAutoRepeat());
+}
+
+void MemoEdit::TrackCtrlShift(int key, Side side, bool down, bool autoRepeat) {
   const bool isCtrl = key == Qt::Key_Control;
   const bool isShift = key == Qt::Key_Shift;
   if (!isCtrl && !isShift) {
     if (down) pairSpoiled_ = true;
     return;
   }
-  const Side side = (native == kRightCtrl || native == kRightShift) ? Side::Right : Side::Left;
   Side& mine = isCtrl ? ctrlDown_ : shiftDown_;
   Side& other = isCtrl ? shiftDown_ : ctrlDown_;
   if (down) {
-    if (event->isAutoRepeat()) return;
+    if (autoRepeat) return;
     if (mine == Side::None && other == Side::None) {
       pairSpoiled_ = false;
       pairComplete_ = false;
@@ -231,8 +267,71 @@ void MemoEdit::insertFromMimeData(const QMimeData* source) {
   ensureCursorVisible();
 }
 
-// Key and input-method events sent to the editor are the text area's.
+// ---------------------------------------------------------------------------------------------
+// Drops: one local file is opened by the owner, anything else is the text area's.
+
+namespace {
+
+enum class Dropped { Text, OneFile, Files };
+
+// What a drop carries: local files (one or several), or text to insert.
+Dropped WhatIsDropped(const QMimeData* data, QString* fileName = nullptr) {
+  if (!data || !data->hasUrls()) return Dropped::Text;
+  const QList<QUrl> urls = data->urls();
+  const bool files = !urls.isEmpty() && std::all_of(urls.begin(), urls.end(),
+                                                    [](const QUrl& u) { return u.isLocalFile(); });
+  if (!files) return Dropped::Text;  // links: their text
+  if (urls.size() > 1) return Dropped::Files;
+  if (fileName) *fileName = urls.front().toLocalFile();
+  return Dropped::OneFile;
+}
+
+}  // namespace
+
+bool MemoEdit::HandledAsFiles(QDropEvent* event, QString* fileName) {
+  switch (WhatIsDropped(event->mimeData(), fileName)) {
+    case Dropped::Text:
+      return false;
+    case Dropped::OneFile:
+      if (isReadOnly()) break;
+      event->acceptProposedAction();  // no drop caret: nothing goes into the text
+      return true;
+    case Dropped::Files:
+      break;
+  }
+  event->ignore();
+  return true;
+}
+
+void MemoEdit::dragEnterEvent(QDragEnterEvent* event) {
+  if (!HandledAsFiles(event)) QPlainTextEdit::dragEnterEvent(event);
+}
+
+void MemoEdit::dragMoveEvent(QDragMoveEvent* event) {
+  if (!HandledAsFiles(event)) QPlainTextEdit::dragMoveEvent(event);
+}
+
+void MemoEdit::dropEvent(QDropEvent* event) {
+  QString fileName;
+  if (!HandledAsFiles(event, &fileName)) {
+    QPlainTextEdit::dropEvent(event);
+    return;
+  }
+  if (!event->isAccepted()) return;
+  // After the drop has finished: opening may ask questions, and the drag's source waits.
+  QMetaObject::invokeMethod(
+      &memo_, [memo = &memo_, fileName] { emit memo->FileDropped(fileName); },
+      Qt::QueuedConnection);
+}
+
+// Key and input-method events sent to the editor are the text area's; posted key messages are
+// the editor's own.
 bool Memo::event(QEvent* event) {
+  if (event->type() == KeyMessageEvent::Kind()) {
+    const auto* message = static_cast<const KeyMessageEvent*>(event);
+    SendKeyMessage(message->down, message->virtualKey, message->lParam);
+    return true;
+  }
   switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:

@@ -28,6 +28,10 @@ class MemoEdit : public QPlainTextEdit {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void insertFromMimeData(const QMimeData* source) override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
+  // A file dropped is opened by the Memo's owner, not inserted (Memo::FileDropped).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   // Plain text only, built in one piece: what copy, cut and the primary selection hand over.
   QMimeData* createMimeDataFromSelection() const override;
   void changeEvent(QEvent* event) override;
@@ -35,7 +39,16 @@ class MemoEdit : public QPlainTextEdit {
  private:
   friend class Memo;
 
+  enum class Side { None, Left, Right };
+  // A key that goes down or up, for the Ctrl+Shift pair: Qt::Key_Control, Qt::Key_Shift (with
+  // the key's side) or any other key.
+  void TrackCtrlShift(int key, Side side, bool down, bool autoRepeat);
   void TrackCtrlShift(QKeyEvent* event, bool down);
+  // The Home key with the Ctrl and Shift keys held as tracked.
+  void Home();
+  // A drag or drop of local files: accepted for one file while the editor takes edits (the Memo
+  // announces its drop), refused for several; false for anything else, which is the text's.
+  bool HandledAsFiles(QDropEvent* event, QString* fileName = nullptr);
   void DropSelectionText();
 
   Memo& memo_;
@@ -45,7 +58,6 @@ class MemoEdit : public QPlainTextEdit {
   mutable QString selectionText_;
   mutable int selectionRevision_ = -1, selectionFrom_ = 0, selectionTo_ = 0;
   // The Ctrl+Shift pair being pressed: which keys are down, and whether anything else was.
-  enum class Side { None, Left, Right };
   Side ctrlDown_ = Side::None;
   Side shiftDown_ = Side::None;
   bool pairSpoiled_ = false;

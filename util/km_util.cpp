@@ -1,12 +1,11 @@
 #include "util/km_util.h"
 
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <string>
 
 #include "platform/memo.h"
 #include "platform/programpath.h"
 #include "platform/shell.h"
+#include "platform/virtualkeys.h"
 #include "util/km_util_text.h"
 
 namespace km_util {
@@ -17,10 +16,7 @@ void SetSelection(platform::Memo* memo, int start, int length) {
   memo->SetSelection(start, length);
 }
 
-void DeliverPostedKeys(platform::Memo* memo) {
-  QCoreApplication::sendPostedEvents(memo, QEvent::KeyPress);
-  QCoreApplication::sendPostedEvents(memo, QEvent::KeyRelease);
-}
+void DeliverPostedKeys(platform::Memo* memo) { memo->DeliverPostedKeyMessages(); }
 
 void SendKey(platform::Memo* window, int virtualKey) {
   window->SendKeyMessage(true, virtualKey, 0);
@@ -29,9 +25,8 @@ void SendKey(platform::Memo* window, int virtualKey) {
 
 void GoToTop(platform::Memo* memo) {
   memo->SetSelection(0, 0);
-  QCoreApplication::postEvent(memo, new QKeyEvent(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier));
-  QCoreApplication::postEvent(memo,
-                              new QKeyEvent(QEvent::KeyRelease, Qt::Key_Home, Qt::NoModifier));
+  memo->PostKeyMessage(true, platform::kVkHome, 0);
+  memo->PostKeyMessage(false, platform::kVkHome, 0);
 }
 
 QString ProgramSearchPath() {

@@ -12,6 +12,7 @@
 
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/weston.sh"
 
 for tool in Xvfb xdotool timeout od cmp; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed" >&2; exit 1; }
@@ -32,9 +33,10 @@ e2e_cleanup() {
     kill "$E2E_APP_PID" 2>/dev/null || true
     wait "$E2E_APP_PID" 2>/dev/null || true
   fi
+  weston_stop
   xvfb_stop
   if [ "$status" -ne 0 ]; then
-    for log in app xvfb; do
+    for log in app xvfb weston; do
       if [ -s "$E2E_DIR/$log.log" ]; then
         echo "---- $log output" >&2
         tail -n 40 "$E2E_DIR/$log.log" >&2
@@ -103,6 +105,23 @@ e2e_running() {
   local state
   state=$(awk '{ print $3 }' "/proc/$E2E_APP_PID/stat" 2>/dev/null) || return 1
   [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# Waits until the program's output (with WAYLAND_DEBUG=1, its Wayland protocol log) has a line
+# matching the extended regular expression `pattern`; `what` says what did not happen. Fails at
+# once when the program ends first.
+e2e_wait_output() {
+  local pattern=$1 what=$2 waited=0 status=0
+  until grep -qE -- "$pattern" "$E2E_DIR/app.log"; do
+    if ! e2e_running; then
+      wait "$E2E_APP_PID" || status=$?
+      E2E_APP_PID=
+      e2e_fail "$what: the program ended with status $status"
+    fi
+    [ "$waited" -lt $((E2E_TIMEOUT * 10)) ] || e2e_fail "$what within ${E2E_TIMEOUT} s"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
 }
 
 # Waits for the program to end and checks its exit status (default 0).
@@ -184,6 +203,13 @@ e2e_start_openbox() {
   openbox --sm-disable --startup "touch $ready" >"$E2E_DIR/wm.log" 2>&1 &
   timeout "$E2E_TIMEOUT" bash -c "until [ -e '$ready' ]; do sleep 0.1; done" ||
     e2e_fail "openbox did not start within ${E2E_TIMEOUT} s"
+}
+
+# Starts Debian's weston with the back end "headless" (no seat: no keyboard, no pointer) or "x11"
+# (a window on this test's X server, with a seat that takes its keyboard and pointer), and makes
+# the program started next a Wayland client of it (tests/support/weston.sh). It ends with the test.
+e2e_start_weston() {
+  weston_start "$1" "$E2E_DIR/weston.log" "$E2E_TIMEOUT" 300 || e2e_fail "$WESTON_ERROR"
 }
 
 # Key chords as xdotool names them (ctrl+s), to the focused window.

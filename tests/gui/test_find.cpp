@@ -267,6 +267,25 @@ TEST_F(Find, KeysInADialogBelongToTheDialog) {
   EXPECT_FALSE(find()->isVisible()) << "the main window's Ctrl+F did not run";
 }
 
+TEST_F(Find, EveryArrowKeyMovesBetweenTheDirectionButtons) {
+  find()->SetFindText("x");
+  Open(find());
+  for (int i = 0; i < 3; ++i) Key(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), find()->Down);
+  // Up stands first, to the right of Down; Up and Down go as they would in a column.
+  const std::pair<Qt::Key, QRadioButton*> steps[] = {
+      {Qt::Key_Up, find()->Up},     {Qt::Key_Up, find()->Up},    {Qt::Key_Down, find()->Down},
+      {Qt::Key_Down, find()->Down}, {Qt::Key_Right, find()->Up}, {Qt::Key_Left, find()->Down},
+  };
+  for (const auto& [key, to] : steps) {
+    Key(key);
+    SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+    EXPECT_EQ(QApplication::focusWidget(), to);
+    EXPECT_TRUE(to->isChecked());
+    EXPECT_EQ(bool(find()->Options() & platform::frDown), to == find()->Down);
+  }
+}
+
 TEST_F(Find, TabWalksTheDialogsInTheirOrder) {
   auto walk = [](int steps) {
     QList<QWidget*> visited{QApplication::focusWidget()};

@@ -1,5 +1,7 @@
 // The settings file: what a save writes, what a load applies, and the Options menu.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +20,43 @@ namespace {
 
 using namespace gui_test;
 using testing_support::ShownDialog;
+
+// What the file system sees happen to one file of a folder: each time it is opened and each time
+// another file is renamed onto its name. (Closes are watched too: inotify merges an event with
+// an identical one just before it, and a close between two opens keeps them apart.)
+class FileWatch {
+ public:
+  FileWatch(const QString& folder, const QString& name)
+      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(name.toStdString()) {
+    EXPECT_GE(::inotify_add_watch(fd_, QFile::encodeName(folder).constData(),
+                                  IN_OPEN | IN_CLOSE | IN_MOVED_TO),
+              0);
+  }
+  ~FileWatch() { ::close(fd_); }
+  struct Seen {
+    int opened = 0, replaced = 0;
+  };
+  // What happened since the last call.
+  Seen Take() {
+    Seen seen;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t got; (got = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* p = buffer; p < buffer + got;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(p);
+        if (e->len > 0 && name_ == e->name) {
+          seen.opened += (e->mask & IN_OPEN) != 0;
+          seen.replaced += (e->mask & IN_MOVED_TO) != 0;
+        }
+        p += sizeof(inotify_event) + e->len;
+      }
+    }
+    return seen;
+  }
+
+ private:
+  int fd_;
+  std::string name_;
+};
 
 class Settings : public MainForm {
  protected:
@@ -241,6 +280,39 @@ TEST_F(Settings, RecentFilesFromTheFile) {
   form->InitRecentFiles();
   form->LoadSettings();
   EXPECT_EQ(form->RecentFiles(), (QStringList{"/d/x", "/d/y", "/d/old3"}));
+}
+
+TEST_F(Settings, OneReadPerLoadAndOneReplacementPerSave) {
+  // However many keys and however large the file: a load reads it once, a save reads it once
+  // and replaces it once.
+  QByteArray text = "; kept\r\n[Other]\r\n";
+  for (int n = 0; n < 2000; ++n) text += "Other" + QByteArray::number(n) + "=x\r\n";
+  text += "[KULMO]\r\nFontSize=14\r\nLastFile1=/d/one\r\n";
+  WriteBytes(ini, text);
+  FileWatch watch(dir.path(), QStringLiteral("kulmo.INI"));
+  form->LoadSettings();
+  const FileWatch::Seen load = watch.Take();
+  EXPECT_EQ(load.opened, 1);
+  EXPECT_EQ(form->Memo1->font().pointSize(), 14);
+  EXPECT_EQ(form->RecentFiles(), QStringList{"/d/one"});
+
+  form->SaveSettings();
+  const FileWatch::Seen save = watch.Take();
+  EXPECT_EQ(save.opened, 1);
+  EXPECT_EQ(save.replaced, 1);
+  const QByteArray saved = ReadBytes(ini);
+  EXPECT_TRUE(saved.startsWith(text.left(text.indexOf("[KULMO]")) + "[KULMO]\r\nFontSize=14\r\n"));
+  EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+TEST_F(Settings, FileWithAByteOrderMark) {
+  // Read past the mark, and saved with it and one section.
+  Load("\xEF\xBB\xBF[KULMO]\r\nFontSize=16\r\n");
+  EXPECT_EQ(form->Memo1->font().pointSize(), 16);
+  form->SaveSettings();
+  const QByteArray saved = ReadBytes(ini);
+  EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF[KULMO]\r\nFontSize=16\r\n")) << saved.toStdString();
+  EXPECT_EQ(saved.count("[KULMO]"), 1);
 }
 
 TEST_F(Settings, ReadOnlyFileShowsTheMessageAndStaysAsItWas) {
