@@ -101,8 +101,24 @@ fs::path WorkCopy(const fs::path& document, const std::string& name) {
   return copy;
 }
 
-bool HoldsExactly(const fs::path& path, std::string_view expected) {
-  return ReadWhole(path) == expected;
+// Empty when the file holds exactly `expected`; otherwise where it differs and how.
+std::string Difference(const fs::path& path, std::string_view expected) {
+  const std::string got = ReadWhole(path);
+  if (got == expected) return {};
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin());
+  const auto bytes = [at](std::string_view text) {
+    std::string hex;
+    for (std::size_t i = at; i < std::min(text.size(), at + 6); ++i) {
+      char two[4];
+      std::snprintf(two, sizeof two, " %02x", static_cast<unsigned char>(text[i]));
+      hex += two;
+    }
+    return hex;
+  };
+  return " (" + std::to_string(got.size()) + " bytes, " + std::to_string(expected.size()) +
+         " expected; from byte " + std::to_string(at) + ":" + bytes(got) + ", expected" +
+         bytes(expected) + ")";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -234,13 +250,13 @@ void GroupKeys() {
   }
   std::vector<Fields> timed;
   if (xm_client::Send(editor->window, {"End"})) timed = xm_client::Keys(*editor, keys);
-  const bool saved = xm_client::Send(editor->window, {"ctrl+s"});
+  const bool saved = xm_client::Save(*editor, path.string());
   xm_client::End(*editor);
   std::string expected = ReadWhole(g_docs.windows50);
   const std::size_t lineEnd = expected.find("\r\n", kMiddle);
   expected.replace(lineEnd - kEdits, kEdits, std::string(kEdits, 'a'));
-  if (!saved || !HoldsExactly(path, expected))
-    return Problem("keys", "the saved file does not show the keys' edit of the middle line");
+  if (const std::string d = Difference(path, expected); !saved || !d.empty())
+    return Problem("keys", "the saved file does not show the keys' edit of the middle line" + d);
   RecordKeys("keys", timed, names);
 }
 
@@ -286,8 +302,9 @@ void GroupCopy(int run) {
   if (!f || Number(*f, "bytes") != size || Number(*f, "selectall_paint_ms") < 0 ||
       Number(*f, "copy_answer_ms") < 0) {
     Problem("copy", "another client did not get the whole text");
-  } else if (run == 0 && !HoldsExactly(got, g_docs.windows50AsUtf8)) {
-    Problem("copy", "the clipboard held other text than the document's");
+  } else if (const std::string d = run == 0 ? Difference(got, g_docs.windows50AsUtf8) : "";
+             !d.empty()) {
+    Problem("copy", "the clipboard held other text than the document's" + d);
   } else {
     Record("copy/select", Number(*f, "selectall_answer_ms") / 1e3);
     Record("copy/answer", Number(*f, "copy_answer_ms") / 1e3);
@@ -312,7 +329,8 @@ void ReplaceAll(const std::string& name, const fs::path& document, int run) {
   Record(name + "/memory", bench_support::SecondsSince(start));
   const fs::path sedOut = g_folder / (name + "-sed.txt");
   TimeSed(name + "/sed", document, sedOut);
-  if (run == 0 && !HoldsExactly(sedOut, expected)) Problem(name + "/sed", "sed wrote other text");
+  if (const std::string d = run == 0 ? Difference(sedOut, expected) : ""; !d.empty())
+    Problem(name + "/sed", "sed wrote other text" + d);
 
   const fs::path path = WorkCopy(document, name);
   xm_client::NotStarted why;
@@ -327,14 +345,14 @@ void ReplaceAll(const std::string& name, const fs::path& document, int run) {
     options.focus = false;  // the key goes to the dialog; the editor's window is watched
     options.timeout = 120;
     timed = xm_client::Keys(*editor, {"space"}, options);
-    xm_client::Send(*dialog, {"Escape"}, editor->window);
+    if (xm_client::Send(*dialog, {"Escape"}, editor->window)) xm_client::WaitGone(*editor, *dialog);
   }
-  const bool saved = xm_client::Send(editor->window, {"ctrl+s"});
+  const bool saved = xm_client::Save(*editor, path.string());
   xm_client::End(*editor);
   if (timed.size() != 1 || xm_client::WaitedMs(timed[0]) < 0)
     return Missed(name, "Replace all did not end in a painted window in the time allowed");
-  if (!saved || !HoldsExactly(path, expected))
-    return Problem(name, "the saved file is not the one sed writes");
+  if (const std::string d = Difference(path, expected); !saved || !d.empty())
+    return Problem(name, "the saved file is not the one sed writes" + d);
   Record(name, xm_client::WaitedMs(timed[0]) / 1e3);
 }
 
@@ -354,16 +372,18 @@ void GroupFind() {
   std::vector<Fields> timed;
   std::optional<unsigned long> dialog;
   if (xm_client::Send(editor->window, {"ctrl+f"})) dialog = xm_client::WaitDialog(*editor);
-  if (dialog && xm_client::Send(*dialog, {"Escape"}, editor->window))
+  if (dialog && xm_client::Send(*dialog, {"Escape"}, editor->window) &&
+      xm_client::WaitGone(*editor, *dialog))
     timed = xm_client::Keys(*editor, {"F3"});
-  const bool saved = xm_client::Send(editor->window, {"q", "ctrl+s"});
+  const bool saved =
+      xm_client::Send(editor->window, {"q"}) && xm_client::Save(*editor, path.string());
   xm_client::End(*editor);
   std::string expected = ReadWhole(g_docs.windows50);
   expected.replace(window_work::kFarToken, window_work::kToken.size(), "q");
   if (timed.size() != 1 || xm_client::WaitedMs(timed[0]) < 0)
     return Missed("find", "F3 did not end in a painted window in the time allowed");
-  if (!saved || !HoldsExactly(path, expected))
-    return Problem("find", "F3 did not select the match 40 MB away");
+  if (const std::string d = Difference(path, expected); !saved || !d.empty())
+    return Problem("find", "F3 did not select the match 40 MB away" + d);
   Record("find", xm_client::WaitedMs(timed[0]) / 1e3);
 }
 
@@ -384,8 +404,8 @@ void GroupSave() {
   xm_client::End(*editor);
   if (timed.size() != 1 || xm_client::WaitedMs(timed[0]) < 0)
     return Missed("save", "the file was not replaced in the time allowed after Ctrl+S");
-  if (!HoldsExactly(path, "a" + ReadWhole(g_docs.windows50)))
-    return Problem("save", "the saved file does not hold the edited text");
+  if (const std::string d = Difference(path, "a" + ReadWhole(g_docs.windows50)); !d.empty())
+    return Problem("save", "the saved file does not hold the edited text" + d);
   Record("save", xm_client::WaitedMs(timed[0]) / 1e3);
   Record("save/disk", Number(timed[0], "file_ms") / 1e3);
   const fs::path copy = g_folder / "save-copy.txt";

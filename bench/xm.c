@@ -24,8 +24,9 @@
 //   xm send --win W [--ping P] KEY...
 //       Focuses W, sends the keys and waits until W (or P, when the keys close W) answers a
 //       ping: untimed set-up.
-//   xm dialog --pid P --main W [--timeout S]
-//       Waits for another top-level window of P to map and answer a ping; prints its id.
+//   xm dialog --pid P --main W [--timeout S] [--gone D]
+//       Waits for another top-level window of P to map and answer a ping; prints its id. With
+//       --gone, waits instead until the window D is no longer on the screen.
 //   xm copy --win W [--timeout S] [--save FILE]
 //       Owns CLIPBOARD itself, sends ctrl+a, times until painted and a ping is answered; then
 //       ctrl+c: until W owns the selection, until W answers a ping again and until a full read
@@ -217,11 +218,14 @@ static double waitPing(double timeout) {
 }
 
 // Qt answers a ping as soon as it reads it, before the key events read with it are handled; a
-// ping sent once that answer has come is read after them. The time of the second answer, or -1.
+// ping sent a little after that answer is read after them, unless the program was too slow to
+// get back to its events in between. A key whose work must be finished is checked by its result
+// (a paint, a file) instead. The time of the second answer, or -1.
 static double pingAfterKeys(Window win, double timeout) {
   double end = now() + timeout;
   sendPing(win);
   if (waitPing(timeout) < 0) return -1;
+  usleep(20000);
   sendPing(win);
   return waitPing(end - now() > 0 ? end - now() : 0);
 }
@@ -558,13 +562,18 @@ static int cmdSend(int argc, char** argv) {
 }
 
 static int cmdDialog(int argc, char** argv) {
-  Window main = 0;
+  Window main = 0, gone = 0;
   int pid = 0;
   double timeout = 30;
-  OPTIONS({"--main", WINDOW, &main}, {"--pid", INT, &pid}, {"--timeout", DOUBLE, &timeout});
+  OPTIONS({"--main", WINDOW, &main}, {"--pid", INT, &pid}, {"--timeout", DOUBLE, &timeout},
+          {"--gone", WINDOW, &gone});
   (void)i;
   XSelectInput(dpy, root, SubstructureNotifyMask | StructureNotifyMask);
   double end = now() + timeout;
+  if (gone) {
+    while (now() < end && viewable(gone)) waitFd(5);
+    return viewable(gone) ? 2 : 0;
+  }
   Window found = 0;
   while (now() < end && !(found = findWindow(pid, main, 20, 20, NULL, NULL))) waitFd(10);
   if (!found) return 2;

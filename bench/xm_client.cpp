@@ -162,6 +162,13 @@ double WaitedMs(const Fields& key) {
   return done ? Number(key, "answer_ms") : -1;
 }
 
+bool Save(const Editor& editor, const std::string& file) {
+  KeyOptions options;
+  options.file = file;
+  const std::vector<Fields> keys = Keys(editor, {"ctrl+s"}, options);
+  return keys.size() == 1 && Number(keys[0], "file_ms") >= 0;
+}
+
 std::optional<unsigned long> WaitDialog(const Editor& editor) {
   int status = -1;
   const auto lines = RunXm({"dialog", "--pid", std::to_string(editor.pid), "--main",
@@ -171,6 +178,14 @@ std::optional<unsigned long> WaitDialog(const Editor& editor) {
   const Fields fields = ParseFields(lines->back());
   if (!fields.count("dialog")) return std::nullopt;
   return std::strtoul(fields.at("dialog").c_str(), nullptr, 0);
+}
+
+bool WaitGone(const Editor& editor, unsigned long dialog) {
+  int status = -1;
+  return RunXm({"dialog", "--pid", std::to_string(editor.pid), "--main", Hex(editor.window),
+                "--gone", Hex(dialog)},
+               &status) &&
+         status == 0;
 }
 
 std::optional<Fields> Copy(const Editor& editor, const std::string& save) {

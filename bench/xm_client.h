@@ -60,7 +60,8 @@ std::optional<Editor> Start(const std::vector<std::string>& arguments, NotStarte
 void End(Editor& editor);
 
 // Untimed keys to a window; false when it (or `answering`, when the keys close it) did not
-// answer after them.
+// answer after them. The answer does not promise that a long piece of work that a key started
+// (a save) has ended: wait for its result.
 bool Send(unsigned long window, const std::vector<std::string>& keys, unsigned long answering = 0);
 
 struct KeyOptions {
@@ -76,8 +77,13 @@ std::vector<Fields> Keys(const Editor& editor, const std::vector<std::string>& k
 // window answering again; -1 when that did not happen.
 double WaitedMs(const Fields& key);
 
+// Ctrl+S, until the file is replaced on the disk and the window answers; false when it was not.
+bool Save(const Editor& editor, const std::string& file);
+
 // The editor's second window (a dialog) once it is up and answers.
 std::optional<unsigned long> WaitDialog(const Editor& editor);
+// True once that window is no longer on the screen.
+bool WaitGone(const Editor& editor, unsigned long dialog);
 
 // `xm copy` on the editor, or `xm serve` with `owner` (a command) holding the clipboard;
 // `save` keeps the bytes read.
