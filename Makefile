@@ -2,7 +2,8 @@
 # benchmarks need is listed here and nowhere else.
 PACKAGES := cmake g++ make pkg-config clang-format \
 	qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins \
-	libx11-dev libxtst-dev libxdamage-dev libxfixes-dev xclip \
+	libx11-dev libxtst-dev libwayland-dev libxkbcommon-dev qt6-base-private-dev \
+	libxdamage-dev libxfixes-dev xclip \
 	googletest libgtest-dev libgmock-dev libbenchmark-dev \
 	xvfb xauth xdotool x11-xkb-utils x11-apps x11-utils openbox poppler-utils imagemagick python3 \
 	weston qt6-wayland \

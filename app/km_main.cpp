@@ -12,7 +12,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <optional>
 
+#include "app/km_main_p.h"
 #include "hebrew/km_heb.h"
 #include "platform/application.h"
 #include "platform/dispatch.h"
@@ -49,6 +51,7 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setFont(platform::DesignEditorFont());
   Memo1->SetPitch(platform::Memo::FontPitch::Fixed);
+  NameEditor();
   column->addWidget(Memo1, 1);
   setCentralWidget(central);
   BuildStatusBar();
@@ -61,6 +64,8 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
     Run([this, &c] { Memo1KeyPress(c); });
   });
   connect(Memo1, &platform::Memo::DoubleClicked, this, [this] { Run(&Tmainform::Memo1DblClick); });
+  connect(Memo1, &platform::Memo::WheelWithCtrl, this,
+          [this](int notches) { Run([this, notches] { Memo1MouseWheel(notches); }); });
   // A file dropped on the editor is opened as Ctrl+O opens it.
   connect(Memo1, &platform::Memo::FileDropped, this,
           [this](const QString& name) { Run([this, &name] { OpenDocument(name); }); });
@@ -157,26 +162,48 @@ void Tmainform::resizeEvent(QResizeEvent* e) {
   Run(&Tmainform::FormResize);
 }
 
+namespace {
+
+// Keys that no menu item carries, for people used to other editors.
+constexpr QKeyCombination kRedoKey = Qt::CTRL | Qt::SHIFT | Qt::Key_Z;
+// The key message of the Z key going down (its scan code in the lParam).
+constexpr quint32 kZKeyMessage = 0x002C0001;
+constexpr int kVkZ = 0x5A;
+
+}  // namespace
+
 bool Tmainform::HandleShortcut(QKeyEvent* e) {
   if (e->key() == Qt::Key_unknown || e->key() == Qt::Key_Control || e->key() == Qt::Key_Shift ||
       e->key() == Qt::Key_Alt || e->key() == Qt::Key_Meta)
     return false;
-  const auto itemOf = [this](const QKeySequence& pressed) -> const ShortcutItem* {
-    for (const ShortcutItem& item : shortcutItems_)
-      if (item.action->shortcut() == pressed) return &item;
-    return nullptr;
-  };
-  const ShortcutItem* item = itemOf(QKeySequence(e->keyCombination()));
+  const QKeyCombination pressed = e->keyCombination();
   // A shortcut belongs to the key, whatever the layout: in the Hebrew layout the key Q types
   // '/', and it is still Ctrl+Q. (Keys that type no character, from Qt::Key_Escape on, are the
-  // same in every layout.)
-  if (!item && e->key() < Qt::Key_Escape &&
-      (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+  // same in every layout.) Asked only when the key as typed is no shortcut.
+  const auto latinKey = [e]() -> std::optional<QKeyCombination> {
+    if (e->key() >= Qt::Key_Escape ||
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+      return std::nullopt;
     const Qt::Key latin = platform::LatinKeyOf(*e);
-    if (latin != Qt::Key_unknown && latin != e->key())
-      item = itemOf(QKeySequence(QKeyCombination(e->modifiers(), latin)));
+    if (latin == Qt::Key_unknown || latin == e->key()) return std::nullopt;
+    return QKeyCombination(e->modifiers(), latin);
+  };
+  const auto itemOf = [this](QKeyCombination key) -> const ShortcutItem* {
+    for (const ShortcutItem& item : shortcutItems_)
+      if (item.action->shortcut() == QKeySequence(key)) return &item;
+    return nullptr;
+  };
+  const ShortcutItem* item = itemOf(pressed);
+  const std::optional<QKeyCombination> latin = item ? std::nullopt : latinKey();
+  if (latin) item = itemOf(*latin);
+  if (!item) {
+    if (pressed != kRedoKey && latin != kRedoKey) return false;
+    // The editor does not see this key: it learns that a key went down, so that the Ctrl+Shift
+    // held for it does not count as the pair pressed alone and leaves the reading order.
+    Memo1->SendKeyMessage(true, kVkZ, kZKeyMessage);
+    Run(&Tmainform::RedoKeyPress);
+    return true;
   }
-  if (!item) return false;
   // The enclosing menus' click events run first, so the item obeys the state of this moment.
   if (item->topMenu != N3) Run(&Tmainform::UpdateMenus);
   if (item->action->isEnabled() && item->action->isVisible()) item->action->trigger();
@@ -226,6 +253,13 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* e) {
 
 // ---------------------------------------------------------------------------------------------
 // Menus and status
+
+void Tmainform::NameEditor() {
+  const platform::NativePath& name = FFileName();
+  Memo1->SetAccessibleName(name.IsEmpty() ? QStringLiteral("מסמך")
+                                          : QStringLiteral("מסמך ") +
+                                                km_main_p::LastComponent(name.ToQString()));
+}
 
 void Tmainform::UpdateMenus() {
   mnu_Undo->setEnabled(Memo1->CanUndo());

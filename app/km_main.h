@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "hebrew/km_ascii.h"
 #include "platform/dialogs.h"
@@ -96,10 +97,13 @@ class Tmainform : public QMainWindow {
   // Document commands (km_main_file.cpp).
   // The current document's file name as it was handed over; empty while untitled.
   const platform::NativePath& FFileName() const { return document_.fileName; }
+  // Names are shown with the replacement character for bytes that are not UTF-8.
+  void SetFileName(const platform::NativePath& name);
   void SetFileName(const QString& name);
   // Shown in status panel 0 when it is another than Windows-1255 with CR LF.
   void SetDocumentForm(const platform::DocumentForm& form);
   void AskSaveChanges(bool& goOn);
+  void OpenDocument(const platform::NativePath& name);
   void OpenDocument(const QString& name);
   void mnu_FileOpenClick();
   void mnu_FileSaveClick();
@@ -133,6 +137,8 @@ class Tmainform : public QMainWindow {
 
   // Editing commands and the calendar panel (km_main_edit.cpp).
   void mnu_UndoClick();
+  // Ctrl+Shift+Z, which no menu item carries: what Undo took back, done again.
+  void RedoKeyPress();
   void mnu_CutClick();
   void mnu_CopyClick();
   void mnu_PasteClick();
@@ -166,6 +172,9 @@ class Tmainform : public QMainWindow {
   void ToolBar1DblClick();
   void Memo1DblClick();
   void Memo1KeyPress(QChar& key);
+  // The wheel with Ctrl over the editor: each notch away from the person is the size's up arrow,
+  // each towards it the down arrow.
+  void Memo1MouseWheel(int notches);
 
   // Find and replace (km_main_find.cpp).
   // Modeless, created hidden with the window; their texts and options last for the run.
@@ -180,9 +189,11 @@ class Tmainform : public QMainWindow {
 
   // Recent files (km_main_recent.cpp).
   void InitRecentFiles();
+  void AddRecentFile(const platform::NativePath& name);
   void AddRecentFile(const QString& name);
-  void SetRecentItem(int i, const QString& path);
-  // The paths of the items in use, newest first.
+  void SetRecentItem(int i, const platform::NativePath& path);
+  // The paths of the items in use, newest first, and the same as shown.
+  QList<platform::NativePath> RecentPaths() const;
   QStringList RecentFiles() const;
   // index 0 to 7: the item mnu_lf<index + 1>.
   void RecentFileClick(int index);
@@ -193,8 +204,14 @@ class Tmainform : public QMainWindow {
   static QString IniNameForExecutable();
   void LoadSettings();
   void SaveSettings();
-  // Place and size of the window's outer frame, as the settings file holds them.
-  void SetOuterGeometry(const QRect& outer);
+  // Place and size of the window's outer frame, as the settings file holds them; a value not
+  // given stays as the window has it. A place that cannot be shown is made one that can
+  // (km_geometry::OnScreens). (km_main_place.cpp)
+  struct StoredPlace {
+    std::optional<int> left, top, width, height;
+  };
+  void SetStoredPlace(const StoredPlace& stored);
+  void SetOuterGeometry(const QRect& outer);  // all four
   void mnu_optSaveOnExitClick();
   void mnu_optSaveNowClick();
   void mnu_OptEditClick();
@@ -237,19 +254,21 @@ class Tmainform : public QMainWindow {
   bool Run(void (Tmainform::*handler)());
   bool Run(const std::function<void()>& handler);
   bool HandleShortcut(QKeyEvent* event);
+  // The name the editor has for a screen reader: "מסמך" and the document's name.
+  void NameEditor();
   // km_main_direction.cpp: where the desktop chooses the keyboard layout (Wayland), says so in
   // the status text, the first time only, and returns true.
   bool SayDesktopChoosesLayout();
   bool layoutNoteSaid_ = false;
   // km_main_file.cpp
-  bool WriteDocument(const QString& name);
+  bool WriteDocument(const platform::NativePath& name);
   // km_main_recovery.cpp: a modified text written to a new recovery file before it is
   // discarded unsaved. True when it is kept (or there is nothing to keep); false when it could
   // not be written and the person chose to keep the window open with the text.
   bool KeepRecoveryCopy();
   // Whether to write over the file although another program changed it since it was loaded or
   // saved (true when it did not change).
-  bool AskOverwriteChanged(const QString& name);
+  bool AskOverwriteChanged(const platform::NativePath& name);
   void OfferWordPad(const QString& name);
   // km_main_dos.cpp: sets the direction of the choice and refills the editor with the lines of
   // `text` converted.
@@ -261,6 +280,9 @@ class Tmainform : public QMainWindow {
   void PlaceOpenedText(const QByteArray& text, bool lfBreaksOnly = false);
   // AdjustWidth's widening for a widest line wider than the editor's client width.
   void WidenFor(int widest, int client);
+  // km_main_place.cpp: the window widened until its own width (without the frame) is at least
+  // `innerWidth`, as far as the screen allows.
+  void WidenWindow(int innerWidth);
 
   // The settings file (km_main_options.cpp).
   QString FIniName;
@@ -284,10 +306,17 @@ class Tmainform : public QMainWindow {
   QList<ShortcutItem> shortcutItems_;
   QList<QToolButton*> commandButtons_;  // the toolbar's buttons that run commands
   bool toolBarFlat_ = true;
-  // km_main_options.cpp: outer geometry set before the window had its frame, applied again once
-  // the frame is known.
+  // km_main_place.cpp: the place asked for, applied again once the frame is known.
+  struct PendingPlace {
+    bool active = false;
+    StoredPlace stored;
+    QSize inner;          // the window's size where no stored value replaces it
+    int neededInner = 0;  // the width the automatic width asked for; 0 for none
+    QSize placed;         // the size last given, to notice another change
+  };
+  void PlaceWindow();
   void FitOuterGeometry();
-  QRect pendingOuter_;
+  PendingPlace place_;
   bool closing_ = false;
 };
 

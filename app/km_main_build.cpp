@@ -2,13 +2,18 @@
 // the order of the command table.
 #include <QAction>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <vector>
 
 #include "app/km_main.h"
@@ -21,6 +26,32 @@ const QString kFilterText = QStringLiteral("*.*|*.*|*.TXT|*.TXT");
 
 QIcon Picture(int index) {
   return QIcon(QStringLiteral(":/icons/tb%1.svg").arg(index, 2, 10, QLatin1Char('0')));
+}
+
+// The date field as wide as its widest date in its format (every month, every day of the week)
+// with the room of its frame and drop-down button, and never narrower than the design.
+int DateFieldWidth(const QDateEdit* field) {
+  const QFontMetrics metrics(field->font());
+  int text = 0;
+  for (int month = 1; month <= 12; ++month)
+    for (int day = 22; day <= 28; ++day)
+      text = std::max(text, metrics.horizontalAdvance(field->locale().toString(
+                                QDate(2088, month, day), field->displayFormat())));
+  QStyleOptionComboBox option;
+  option.initFrom(field);
+  option.editable = true;
+  option.frame = field->hasFrame();
+  // The room of the line edit's own margins and caret.
+  const QSize contents(text + metrics.horizontalAdvance(u' ') + 6, field->height());
+  return std::max(
+      81, field->style()->sizeFromContents(QStyle::CT_ComboBox, &option, contents, field).width());
+}
+
+// What a screen reader calls a button: its hint without the key in parentheses before it
+// ("(Ctrl O) פתח" is "פתח"). The whole hint stays its description.
+QString NameOfHint(const QString& hint) {
+  const qsizetype close = hint.startsWith(u'(') ? hint.indexOf(u')') : -1;
+  return (close < 0 ? hint : hint.mid(close + 1)).trimmed();
 }
 
 }  // namespace
@@ -220,6 +251,7 @@ QToolButton* Tmainform::AddButton(const char* name, const QString& hint, int pic
   auto* button = new QToolButton(ToolBar1);
   button->setObjectName(QLatin1String(name));
   button->setToolTip(hint);
+  button->setAccessibleName(NameOfHint(hint));
   button->setIcon(Picture(picture));
   button->setIconSize(QSize(16, 16));
   button->setFixedSize(23, 25);
@@ -306,9 +338,15 @@ void Tmainform::BuildDatePanel() {
   DateTimePicker1 = new QDateEdit(QDate::currentDate(), DatePanel);
   DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
   DateTimePicker1->setCalendarPopup(true);
-  DateTimePicker1->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+  DateTimePicker1->setDisplayFormat(DateTimePicker1->locale().dateFormat(QLocale::ShortFormat));
   DateTimePicker1->setToolTip(QStringLiteral("בחר תאריך"));
+  DateTimePicker1->setAccessibleName(DateTimePicker1->toolTip());
   DateTimePicker1->setGeometry(32, 2, 81, 21);
+  DateTimePicker1->setFixedWidth(DateFieldWidth(DateTimePicker1));
+  // The field's background is the panel's.
+  QPalette colours = DateTimePicker1->palette();
+  colours.setColor(QPalette::Base, DatePanel->palette().color(QPalette::Window));
+  DateTimePicker1->setPalette(colours);
   connect(DateTimePicker1, &QDateEdit::dateChanged, this,
           [this] { Run(&Tmainform::DateTimePicker1Change); });
   auto button = [this](const char* name, const QString& hint, const char* picture, int x,
@@ -316,6 +354,7 @@ void Tmainform::BuildDatePanel() {
     auto* b = new QToolButton(DatePanel);
     b->setObjectName(QLatin1String(name));
     b->setToolTip(hint);
+    b->setAccessibleName(NameOfHint(hint));
     b->setIcon(QIcon(QLatin1String(picture)));
     b->setGeometry(x, 0, 25, 25);
     b->setAutoRaise(true);
@@ -323,10 +362,12 @@ void Tmainform::BuildDatePanel() {
     connect(b, &QToolButton::clicked, this, [this, handler] { Run(handler); });
     return b;
   };
+  // The buttons keep their design distances from the field's right edge (113 in the design).
+  const int shift = DateTimePicker1->geometry().right() + 1 - 113;
   btn_DateInsert = button("btn_DateInsert", QStringLiteral("הכנס תאריך למסמך"),
-                          ":/icons/date_insert.svg", 120, &Tmainform::btn_DateInsertClick);
-  btn_DateToday = button("btn_DateToday", QStringLiteral("היום"), ":/icons/date_today.svg", 152,
-                         &Tmainform::btn_DateTodayClick);
+                          ":/icons/date_insert.svg", 120 + shift, &Tmainform::btn_DateInsertClick);
+  btn_DateToday = button("btn_DateToday", QStringLiteral("היום"), ":/icons/date_today.svg",
+                         152 + shift, &Tmainform::btn_DateTodayClick);
   btn_DateToday->setEnabled(false);
   DatePanel->hide();
 }
@@ -339,7 +380,9 @@ void Tmainform::BuildStatusBar() {
   for (int i = 0; i < 2; ++i) {
     auto* panel = new QLabel(StatusBar1);
     panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-    panel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Right whatever the text's direction: without AlignAbsolute a Hebrew text flips it to the
+    // left.
+    panel->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
     panel->setTextFormat(Qt::PlainText);

@@ -36,6 +36,7 @@ void CollapseSelection(platform::Memo* memo) { memo->SetSelection(memo->SelStart
 }  // namespace
 
 void Tmainform::mnu_UndoClick() { Memo1->Undo(); }
+void Tmainform::RedoKeyPress() { Memo1->Redo(); }
 void Tmainform::mnu_CutClick() { Memo1->CutToClipboard(); }
 
 void Tmainform::mnu_CopyClick() {

@@ -55,15 +55,21 @@ QString UnheldMessage(const QString& name, const platform::RecognisedDocument& d
 
 }  // namespace
 
-void Tmainform::SetFileName(const QString& name) {
-  document_.fileName = platform::NativePath::FromQString(name);
-  if (name.isEmpty()) {
+void Tmainform::SetFileName(const platform::NativePath& name) {
+  document_.fileName = name;
+  if (name.IsEmpty()) {
     setWindowTitle(QStringLiteral("Kulmo"));
     platform::SetAppTitle(QStringLiteral("Kulmo"));
   } else {
-    setWindowTitle(platform::LiteralTitle(name));
-    platform::SetAppTitle(LastComponent(name));
+    const QString shown = name.ToQString();
+    setWindowTitle(platform::LiteralTitle(shown));
+    platform::SetAppTitle(LastComponent(shown));
   }
+  NameEditor();
+}
+
+void Tmainform::SetFileName(const QString& name) {
+  SetFileName(platform::NativePath::FromQString(name));
 }
 
 void Tmainform::SetDocumentForm(const platform::DocumentForm& form) {
@@ -96,17 +102,22 @@ void Tmainform::AskSaveChanges(bool& goOn) {
 }
 
 void Tmainform::OpenDocument(const QString& name) {
+  OpenDocument(platform::NativePath::FromQString(name));
+}
+
+void Tmainform::OpenDocument(const platform::NativePath& path) {
+  const QString name = path.ToQString();  // as shown
   bool goOn = true;
   AskSaveChanges(goOn);
   if (!goOn) return;
   try {
     platform::RecognisedDocument doc;
     bool mayBeDos = false, dos = false;
-    const platform::FileStamp stamp = platform::StampOf(name);
+    const platform::FileStamp stamp = platform::StampOf(path);
     {
       BusyCursor busy;
       const QByteArray file =
-          platform::ReadFile(name, platform::LargestFileFor(platform::Memo::kCapacity));
+          platform::ReadFile(path, platform::LargestFileFor(platform::Memo::kCapacity));
       doc = platform::RecogniseDocument(file);
       if (doc.text.size() > platform::Memo::kCapacity)
         throw platform::CapacityError("The text is larger than the editor can hold.");
@@ -122,16 +133,16 @@ void Tmainform::OpenDocument(const QString& name) {
       // Mixed line breaks come back from the editor as CR LF: until the text changes, the file.
       if (doc.form.breaks == platform::DocumentForm::Breaks::Mixed) document_.fileBytes = file;
     }
-    document_.stampName = platform::NativePath::FromQString(name);
+    document_.stampName = path;
     document_.stamp = stamp;
-    SetFileName(name);
+    SetFileName(path);
     if (dos)
       ConvertOnOpen(doc.text);  // places the text with the automatic width
     else
       DetectLanguage(mayBeDos);
     km_util::GoToTop(Memo1);
     Memo1->SetModified(false);
-    AddRecentFile(name);
+    AddRecentFile(path);
     if (doc.ByteByByte()) Dlg().ShowMessage(this, UnheldMessage(name, doc));
   } catch (const platform::CapacityError&) {
     OfferWordPad(name);
@@ -162,32 +173,31 @@ void Tmainform::OfferWordPad(const QString& name) {
   km_util::RunProgram(wordpad, {name});
 }
 
-bool Tmainform::WriteDocument(const QString& name) {
-  const platform::NativePath path = platform::NativePath::FromQString(name);
-  if (path == document_.stampName && !AskOverwriteChanged(name)) return false;
+bool Tmainform::WriteDocument(const platform::NativePath& path) {
+  if (path == document_.stampName && !AskOverwriteChanged(path)) return false;
   try {
     BusyCursor busy;
     const bool unchanged = !Memo1->Modified() && !document_.fileBytes.isNull();
-    platform::WriteFile(name, unchanged ? document_.fileBytes
+    platform::WriteFile(path, unchanged ? document_.fileBytes
                                         : platform::EncodeDocument(Memo1->Text(), document_.form));
     if (!unchanged) document_.fileBytes.clear();
     Memo1->SetModified(false);
     document_.stampName = path;
-    document_.stamp = platform::StampOf(name);
+    document_.stamp = platform::StampOf(path);
     return true;
   } catch (const std::exception&) {
-    Dlg().ShowMessage(this, QStringLiteral("תקלה בשמירת הקובץ") + u'\r' + name);
+    Dlg().ShowMessage(this, QStringLiteral("תקלה בשמירת הקובץ") + u'\r' + path.ToQString());
     return false;
   }
 }
 
-bool Tmainform::AskOverwriteChanged(const QString& name) {
+bool Tmainform::AskOverwriteChanged(const platform::NativePath& name) {
   const platform::FileStamp now = platform::StampOf(name);
   const platform::FileStamp& then = document_.stamp;
   if (!then.exists || !now.exists || now == then) return true;
   const QString question = QStringLiteral("הקובץ שונה מחוץ לתוכנה מאז שנפתח או נשמר.") + u'\r' +
                            QStringLiteral("האם להחליף אותו בכל זאת?");
-  return Dlg().MessageBox(this, question, name, MsgIcon::Question, MsgButtons::YesNo) ==
+  return Dlg().MessageBox(this, question, name.ToQString(), MsgIcon::Question, MsgButtons::YesNo) ==
          MsgResult::Yes;
 }
 
@@ -201,7 +211,7 @@ void Tmainform::mnu_FileSaveClick() {
     mnu_SaveAsClick();
     return;
   }
-  WriteDocument(FFileName().ToQString());
+  WriteDocument(FFileName());
 }
 
 void Tmainform::mnu_SaveAsClick() {
@@ -224,7 +234,7 @@ void Tmainform::mnu_SaveAsClick() {
       }
     }
   }
-  WriteDocument(name);
+  WriteDocument(platform::NativePath::FromQString(name));
   SetFileName(name);
   AddRecentFile(name);
 }

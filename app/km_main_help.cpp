@@ -20,13 +20,13 @@ QString Tmainform::AboutText() {
       QString(),
       QStringLiteral("נכתב בידי צוות קולמו"),
       QStringLiteral("אין תמיכה טלפונית."),
-      QStringLiteral("שאלות, הערות ודיווח על תקלות: בדף הבית של הפרויקט, במאגר קוד המקור"),
+      QStringLiteral("שאלות, הערות ודיווח על תקלות: ראו \"הערות ודיווח על תקלה\" בחלון העזרה"),
   }
       .join(u'\r');
 }
 
 void Tmainform::mnu_aboutClick() {
-  const QString saved = FFileName().ToQString();
+  const platform::NativePath saved = FFileName();
   SetFileName(QString());
   Dlg().MessageBox(this, AboutText(), QStringLiteral("Kulmo"), MsgIcon::None, MsgButtons::Ok);
   SetFileName(saved);

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QPalette>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/km_main.h"
@@ -28,6 +30,26 @@ constexpr int kWindowText = 8;
 // Strings in the file are in the system's 8-bit encoding, as file names are.
 std::string Bytes(const QString& s) { return QFile::encodeName(s).toStdString(); }
 QString Text(const std::string& s) { return QFile::decodeName(QByteArray::fromStdString(s)); }
+
+// A file name as the file holds it: on Linux its bytes as they are, valid UTF-8 or not.
+std::string NameBytes(const platform::NativePath& path) {
+#ifdef _WIN32
+  return Bytes(path.ToQString());
+#else
+  return path.Bytes();
+#endif
+}
+platform::NativePath NameOf(const std::string& s) {
+#ifdef _WIN32
+  return platform::NativePath::FromQString(Text(s));
+#else
+  return platform::NativePath(s);
+#endif
+}
+
+// The settings file's own name as IniFile takes it: the platform's native path (UTF-8 on
+// Windows, whatever the ANSI code page).
+std::string IniPath(const QString& name) { return platform::NativePath::FromQString(name).Bytes(); }
 
 // The Windows system colours by index, as this desktop's palette gives them.
 QColor SystemColour(int index) {
@@ -82,7 +104,7 @@ QString Tmainform::IniNameForExecutable() {
   const QString beside =
       exe.absolutePath() + u'/' + exe.completeBaseName() + QStringLiteral(".INI");
 #ifdef _WIN32
-  return beside;
+  return QDir::toNativeSeparators(beside);  // as the messages show it
 #else
   const std::string chosen = platform::ChooseIniPath(
       Bytes(beside), QFileInfo::exists(beside),
@@ -91,33 +113,10 @@ QString Tmainform::IniNameForExecutable() {
 #endif
 }
 
-void Tmainform::SetOuterGeometry(const QRect& outer) {
-  const QSize border = frameGeometry().size() - geometry().size();
-  move(outer.topLeft());  // a window's position is its frame's
-  resize(outer.size() - border);
-  // Until the window manager has framed the window, its frame is not known: the window is placed
-  // and sized as if it had none, and set right once the frame is there.
-  pendingOuter_ = border.isNull() ? outer : QRect();
-}
-
-void Tmainform::FitOuterGeometry() {
-  if (pendingOuter_.isNull()) return;
-  if (windowState() != Qt::WindowNoState) {
-    pendingOuter_ = QRect();
-    return;
-  }
-  const QSize border = frameGeometry().size() - geometry().size();
-  if (border.isNull()) return;
-  const QRect outer = pendingOuter_;
-  pendingOuter_ = QRect();
-  move(outer.topLeft());
-  resize(outer.size() - border);
-}
-
 void Tmainform::SaveSettings() {
   try {
     QDir().mkpath(QFileInfo(FIniName).absolutePath());
-    platform::IniFile ini(Bytes(FIniName));
+    platform::IniFile ini(IniPath(FIniName));
     if (isMaximized()) {
       ini.WriteBool(kSection, "ViewFullScreen", true);
     } else {
@@ -148,9 +147,9 @@ void Tmainform::SaveSettings() {
     ini.WriteInteger(kSection, "BotMargin", km_print::BotMargin);
     ini.WriteInteger(kSection, "LineMargin", km_print::LineMargin);
     ini.WriteBool(kSection, "AskSaveOnExit", mnu_AskSaveOnExit->isChecked());
-    const QStringList recent = RecentFiles();
+    const QList<platform::NativePath> recent = RecentPaths();
     for (int n = 1; n <= recent.size(); ++n)
-      ini.WriteString(kSection, "LastFile" + std::to_string(n), Bytes(recent[n - 1]));
+      ini.WriteString(kSection, "LastFile" + std::to_string(n), NameBytes(recent[n - 1]));
     ini.Save();  // every key in one replacement of the file
   } catch (const std::exception&) {
     Dlg().ShowMessage(this, QStringLiteral("Error writing to INI file") + u'\r' + FIniName);
@@ -158,18 +157,19 @@ void Tmainform::SaveSettings() {
 }
 
 void Tmainform::LoadSettings() {
-  platform::IniFile ini(Bytes(FIniName));
+  platform::IniFile ini(IniPath(FIniName));
   if (!ini.Load()) return;  // the file read once; the keys come from what was read
   if (ini.ReadBool(kSection, "ViewFullScreen", isMaximized())) {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
   } else {
     setWindowState(Qt::WindowNoState);
-    QRect outer = frameGeometry();
-    outer.moveLeft(ini.ReadInteger(kSection, "ViewLeft", outer.x()));
-    outer.moveTop(ini.ReadInteger(kSection, "ViewTop", outer.y()));
-    outer.setWidth(ini.ReadInteger(kSection, "ViewWidth", outer.width()));
-    outer.setHeight(ini.ReadInteger(kSection, "ViewHeight", outer.height()));
-    SetOuterGeometry(outer);
+    // A key that is missing or not a number leaves that value as the window has it.
+    const auto view = [&ini](const char* key) -> std::optional<int> {
+      const std::int32_t value = ini.ReadInteger(kSection, key, 0);
+      if (value != ini.ReadInteger(kSection, key, 1)) return std::nullopt;
+      return value;
+    };
+    SetStoredPlace({view("ViewLeft"), view("ViewTop"), view("ViewWidth"), view("ViewHeight")});
   }
 
   mnu_FontProp->setChecked(ini.ReadBool(kSection, "FontProp", mnu_FontProp->isChecked()));
@@ -206,8 +206,8 @@ void Tmainform::LoadSettings() {
       ini.ReadBool(kSection, "AskSaveOnExit", mnu_AskSaveOnExit->isChecked()));
 
   for (int n = 8; n >= 1; --n) {
-    const QString path = Text(ini.ReadString(kSection, "LastFile" + std::to_string(n), ""));
-    if (!path.isEmpty()) AddRecentFile(path);
+    const std::string path = ini.ReadString(kSection, "LastFile" + std::to_string(n), "");
+    if (!path.empty()) AddRecentFile(NameOf(path));
   }
 }
 

@@ -4,13 +4,15 @@
 
 #include "app/km_main.h"
 #include "app/km_main_p.h"
-#include "platform/shell.h"
+#include "platform/textfile.h"
 
 using namespace km_main_p;
 
 namespace {
 
-QString PathOf(const QAction* item) { return item->data().toString(); }
+platform::NativePath PathOf(const QAction* item) {
+  return platform::NativePath(item->data().toByteArray().toStdString());
+}
 
 }  // namespace
 
@@ -23,15 +25,19 @@ void Tmainform::InitRecentFiles() {
   mnu_lastfiles->menuAction()->setEnabled(false);
 }
 
-void Tmainform::SetRecentItem(int i, const QString& path) {
-  FRecent[i]->setData(path);
+void Tmainform::SetRecentItem(int i, const platform::NativePath& path) {
+  FRecent[i]->setData(QByteArray::fromStdString(path.Bytes()));
   // A "&" of the path is shown as itself, not as an access key.
-  QString shown = path;
+  QString shown = path.ToQString();
   shown.replace(u'&', QStringLiteral("&&"));
   FRecent[i]->setText(QStringLiteral("&%1. ").arg(i) + shown);
 }
 
 void Tmainform::AddRecentFile(const QString& name) {
+  AddRecentFile(platform::NativePath::FromQString(name));
+}
+
+void Tmainform::AddRecentFile(const platform::NativePath& name) {
   int s = 1;
   for (;; ++s) {
     QAction* item = FRecent[s];
@@ -47,16 +53,22 @@ void Tmainform::AddRecentFile(const QString& name) {
   mnu_lastfiles->menuAction()->setEnabled(true);
 }
 
-QStringList Tmainform::RecentFiles() const {
-  QStringList paths;
+QList<platform::NativePath> Tmainform::RecentPaths() const {
+  QList<platform::NativePath> paths;
   for (int i = 1; i <= 8 && FRecent[i]->isVisible(); ++i) paths << PathOf(FRecent[i]);
   return paths;
 }
 
+QStringList Tmainform::RecentFiles() const {
+  QStringList shown;
+  for (const platform::NativePath& path : RecentPaths()) shown << path.ToQString();
+  return shown;
+}
+
 void Tmainform::RecentFileClick(int index) {
-  const QString path = PathOf(FRecent[index + 1]);
-  if (platform::FileExists(path))
+  const platform::NativePath path = PathOf(FRecent[index + 1]);
+  if (platform::KindOf(path) == platform::NameKind::RegularFile)
     OpenDocument(path);
   else
-    Dlg().ShowMessage(this, QStringLiteral("!!הקובץ לא נמצא") + u'\r' + path);
+    Dlg().ShowMessage(this, QStringLiteral("!!הקובץ לא נמצא") + u'\r' + path.ToQString());
 }

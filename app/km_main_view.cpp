@@ -52,6 +52,10 @@ void Tmainform::udFontSizeClick(bool up) {
     udFontSize->SetPosition(size);  // a refused step leaves the control on the size
 }
 
+void Tmainform::Memo1MouseWheel(int notches) {
+  for (int i = 0; i < std::abs(notches); ++i) udFontSizeClick(notches > 0);
+}
+
 void Tmainform::mnu_FontPropClick() {
   km_heb::KeepDirection(Memo1, [this] {
     const bool variable = Memo1->Pitch() != FontPitch::Variable;
@@ -241,16 +245,8 @@ void Tmainform::PlaceOpenedText(const QByteArray& text, bool lfBreaksOnly) {
 void Tmainform::WidenFor(int widest, int client) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int screenWidth = screen ? screen->geometry().width() : width();
-  const QRect frame = frameGeometry();
-  const int chrome = frame.width() - width();  // the frame around the client area
-  const int wanted = widest - client + frame.width() + 10;
-  bool switchWrap = false;
-  int outer = wanted;
-  if (wanted >= screenWidth) {
-    outer = screenWidth;
-    switchWrap = !Memo1->WordWrap();
-  }
-  resize(outer - chrome, height());
-  if (frame.x() + outer > screenWidth) move(screenWidth - outer, frame.y());
+  const int wanted = widest - client + frameGeometry().width() + 10;
+  const bool switchWrap = wanted >= screenWidth && !Memo1->WordWrap();
+  WidenWindow(width() - client + widest + 10);
   if (switchWrap) mnu_WrapClick();
 }

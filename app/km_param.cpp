@@ -2,15 +2,15 @@
 #include <windows.h>
 #endif
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QToolBar>
+#include <algorithm>
 
 #include "app/km_main.h"
 #include "app/km_param.h"
 #include "hebrew/km_heb.h"
 #include "platform/application.h"
 #include "platform/memo.h"
+#include "platform/textfile.h"
 #include "util/km_util.h"
 
 namespace km_param {
@@ -18,7 +18,7 @@ namespace km_param {
 namespace {
 
 // The arguments after the program's own name.
-std::vector<std::string> ProcessArguments() {
+std::vector<std::string> ProcessArguments([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
 #ifdef _WIN32
   // The wide command line, so that a name in any script arrives whole. The split looks only at
   // ASCII characters, which UTF-8 keeps as they are; the arguments are UTF-8 like elsewhere.
@@ -27,22 +27,20 @@ std::vector<std::string> ProcessArguments() {
   if (!args.empty()) args.erase(args.begin());
   return args;
 #else
-  const QStringList arguments = QCoreApplication::arguments();
-  std::vector<std::string> args;
-  for (qsizetype i = 1; i < arguments.size(); ++i) args.push_back(arguments[i].toStdString());
-  return args;
+  // Not QCoreApplication::arguments(), which decodes them: a name need not be valid UTF-8.
+  return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 #endif
 }
 
 }  // namespace
 
-void ApplyCommandLine() { ApplyCommandLine(ProcessArguments()); }
+void ApplyCommandLine(int argc, char** argv) { ApplyCommandLine(ProcessArguments(argc, argv)); }
 
 void ApplyCommandLine(const std::vector<std::string>& args) {
   // A pipe or a device is a file too: opening it then says it cannot be opened.
   const CommandLine line = ParseArguments(args, [](const std::string& name) {
-    const QFileInfo info(QString::fromStdString(name));
-    return info.exists() && !info.isDir();
+    const platform::NameKind kind = platform::KindOf(platform::NativePath(name));
+    return kind != platform::NameKind::Nothing && kind != platform::NameKind::Folder;
   });
 
   Tmainform& form = *mainform;
@@ -58,7 +56,7 @@ void ApplyCommandLine(const std::vector<std::string>& args) {
         km_heb::SetDirection(form.Memo1, drLeftToRight);
         break;
       case Step::OpenDocument:
-        form.OpenDocument(QString::fromStdString(line.fileName));
+        form.OpenDocument(platform::NativePath(line.fileName));
         break;
       case Step::ToggleWrap:
         form.mnu_WrapClick();

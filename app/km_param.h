@@ -71,9 +71,12 @@ enum class Step {
 // the plan.
 std::vector<Step> PlanApplication(const CommandLine& commandLine);
 
-// Reads the process's arguments and acts on the main window. Called once at start-up.
-void ApplyCommandLine();
-// The same with the arguments given (argument 0, the program, excluded), as UTF-8.
+// Reads the process's arguments and acts on the main window. Called once at start-up, with argc
+// and argv as the toolkit left them (it takes its own options out): file names are their bytes,
+// valid UTF-8 or not. On Windows the wide command line is read instead.
+void ApplyCommandLine(int argc, char** argv);
+// The same with the arguments given (argument 0, the program, excluded): on Windows as UTF-8,
+// elsewhere as the system passes them.
 void ApplyCommandLine(const std::vector<std::string>& args);
 
 }  // namespace km_param

@@ -30,6 +30,6 @@ int RunKulmo(int argc, char** argv) {
   // A new editor reads left to right; the keyboard starts in US English before the command
   // line sets the editor's direction.
   form.StartKeyboardLayout();
-  platform::Dispatch(&form, [] { km_param::ApplyCommandLine(); });
+  platform::Dispatch(&form, [&argc, argv] { km_param::ApplyCommandLine(argc, argv); });
   return app.exec();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "hebrew/km_cnvrt.h"
 
@@ -120,35 +121,81 @@ bool SameText(std::string_view a, std::string_view b) {
          });
 }
 
-ReplaceAllResult ReplaceAllInBuffer(std::string_view text, std::ptrdiff_t selStart,
-                                    std::ptrdiff_t selLength, std::string_view pattern,
-                                    std::string_view replacement, TFindOptions options) {
+namespace {
+
+// Calls `replace(at, length)` for each range that Replace all replaces, in order: the selection
+// when it is the pattern, then each match searched downward from right after the last one.
+template <typename Replace>
+void ForEachReplacement(std::string_view text, std::ptrdiff_t selStart, std::ptrdiff_t selLength,
+                        std::string_view pattern, TFindOptions options, Replace replace) {
   const auto length = static_cast<std::ptrdiff_t>(text.size());
   selStart = std::clamp<std::ptrdiff_t>(selStart, 0, length);
   selLength = std::clamp<std::ptrdiff_t>(selLength, 0, length - selStart);
+  if (SameText(text.substr(selStart, selLength), pattern)) replace(selStart, selLength);
+  if (pattern.empty()) return;
+  const auto patternLength = static_cast<std::ptrdiff_t>(pattern.size());
+  if (!(options & frWholeWord)) {
+    // FindInBuffer's downward scan, the pattern folded once for every match.
+    const Table& fold = (options & frMatchCase) ? kIdentity : kUpper;
+    std::string folded(pattern);
+    for (char& c : folded) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
+    const auto first = static_cast<unsigned char>(folded[0]);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::ptrdiff_t p = selStart + selLength, last = length - patternLength; p <= last; ++p) {
+      if (fold[bytes[p]] != first || !MatchesAt(bytes + p, folded, fold)) continue;
+      replace(p, patternLength);
+      p += patternLength - 1;
+    }
+    return;
+  }
+  // The replace dialog searches downward only.
+  const TFindOptions down = options | frDown;
+  for (std::ptrdiff_t from = selStart + selLength;;) {
+    const std::ptrdiff_t k = FindInBuffer(text.substr(from), 0, 0, pattern, down);
+    if (k == kNotFound) return;
+    replace(from + k, patternLength);
+    from += k + patternLength;
+  }
+}
+
+}  // namespace
+
+ReplaceAllResult ReplaceAllInBuffer(std::string_view text, std::ptrdiff_t selStart,
+                                    std::ptrdiff_t selLength, std::string_view pattern,
+                                    std::string_view replacement, TFindOptions options) {
   ReplaceAllResult r;
   std::ptrdiff_t copied = 0;  // the original text is accounted for up to here
-  auto replace = [&](std::ptrdiff_t at, std::ptrdiff_t count) {
-    if (r.count++ == 0)
-      r.begin = at;
-    else
-      r.text.append(text.substr(copied, at - copied));
-    r.text.append(replacement);
-    copied = at + count;
-  };
-  if (SameText(text.substr(selStart, selLength), pattern)) replace(selStart, selLength);
-  if (!pattern.empty()) {
-    // The replace dialog searches downward only.
-    const TFindOptions down = options | frDown;
-    for (std::ptrdiff_t from = selStart + selLength;;) {
-      const std::ptrdiff_t k = FindInBuffer(text.substr(from), 0, 0, pattern, down);
-      if (k == kNotFound) break;
-      replace(from + k, static_cast<std::ptrdiff_t>(pattern.size()));
-      from += k + static_cast<std::ptrdiff_t>(pattern.size());
-    }
-  }
+  ForEachReplacement(text, selStart, selLength, pattern, options,
+                     [&](std::ptrdiff_t at, std::ptrdiff_t count) {
+                       if (r.count++ == 0)
+                         r.begin = at;
+                       else
+                         r.text.append(text.substr(copied, at - copied));
+                       r.text.append(replacement);
+                       copied = at + count;
+                     });
   r.end = r.count ? copied : 0;
   return r;
+}
+
+ReplaceAllCount CountReplaceAll(std::string_view text, std::ptrdiff_t selStart,
+                                std::ptrdiff_t selLength, std::string_view pattern,
+                                std::size_t replacementLength, TFindOptions options) {
+  ReplaceAllCount c;
+  std::ptrdiff_t removed = 0;
+  ForEachReplacement(text, selStart, selLength, pattern, options,
+                     [&](std::ptrdiff_t at, std::ptrdiff_t count) {
+                       if (c.count++ == 0) c.begin = at;
+                       c.end = at + count;
+                       removed += count;
+                     });
+  // What stays of the text, and the replacements, counted so that no product wraps.
+  constexpr auto kMax = std::numeric_limits<std::ptrdiff_t>::max();
+  const std::ptrdiff_t kept = static_cast<std::ptrdiff_t>(text.size()) - removed;
+  const auto room = static_cast<std::size_t>(kMax - kept);
+  const bool fits = replacementLength == 0 || c.count <= room / replacementLength;
+  c.length = fits ? kept + static_cast<std::ptrdiff_t>(c.count * replacementLength) : kMax;
+  return c;
 }
 
 }  // namespace km_find

@@ -62,12 +62,26 @@ ReplaceAllResult ReplaceAllInBuffer(std::string_view text, std::ptrdiff_t selSta
                                     std::ptrdiff_t selLength, std::string_view pattern,
                                     std::string_view replacement, TFindOptions options);
 
+// What Replace all would do, counted without building anything: the range and the count of
+// ReplaceAllInBuffer, and the length of the whole text afterwards (saturated, never wrapped).
+struct ReplaceAllCount {
+  std::ptrdiff_t begin = 0;
+  std::ptrdiff_t end = 0;
+  std::size_t count = 0;
+  std::ptrdiff_t length = 0;
+};
+ReplaceAllCount CountReplaceAll(std::string_view text, std::ptrdiff_t selStart,
+                                std::ptrdiff_t selLength, std::string_view pattern,
+                                std::size_t replacementLength, TFindOptions options);
+
 // Searches the editor's text from its selection; on a match selects it and scrolls it into view.
 // An empty search text or an empty editor finds nothing. The selection is untouched on failure.
 bool FindInEditor(platform::Memo* memo, const QByteArray& text, TFindOptions options);
 
 // ReplaceAllInBuffer on the editor, placed as one edit that cannot be undone; the caret ends right
-// after the last replacement. Returns the number of replacements (0: nothing changed).
+// after the last replacement. Returns the number of replacements (0: nothing changed). The
+// matches are counted first: a result beyond the editor's capacity throws CapacityError before
+// it is built, and a refused Replace all leaves the text and the selection as they were.
 std::size_t ReplaceAllInEditor(platform::Memo* memo, const QByteArray& findText,
                                const QByteArray& replaceText, TFindOptions options);
 

@@ -3,6 +3,7 @@
 
 #include "find/km_find.h"
 #include "platform/byteview.h"
+#include "platform/errors.h"
 #include "platform/memo.h"
 
 namespace km_find {
@@ -21,13 +22,26 @@ bool FindInEditor(platform::Memo* memo, const QByteArray& text, TFindOptions opt
 
 std::size_t ReplaceAllInEditor(platform::Memo* memo, const QByteArray& findText,
                                const QByteArray& replaceText, TFindOptions options) {
-  ReplaceAllResult r =
-      ReplaceAllInBuffer(ByteView(memo->TextImage()), memo->SelStart(), memo->SelLength(),
-                         ByteView(findText), ByteView(replaceText), options);
-  if (r.count == 0) return 0;
+  const std::string_view text = ByteView(memo->TextImage());
+  const int selStart = memo->SelStart();
+  const int selLength = memo->SelLength();
+  // Counted first: the bytes of the result only grow as the editor holds them (a lone break
+  // becomes CR LF), so a count past the capacity is refused before anything is built.
+  const ReplaceAllCount counted =
+      CountReplaceAll(text, selStart, selLength, ByteView(findText),
+                      static_cast<std::size_t>(replaceText.size()), options);
+  if (counted.count == 0) return 0;
+  if (counted.length > memo->Capacity()) throw platform::CapacityError();
+  const ReplaceAllResult r = ReplaceAllInBuffer(text, selStart, selLength, ByteView(findText),
+                                                ByteView(replaceText), options);
   const auto size = static_cast<qsizetype>(r.text.size());
   memo->SetSelection(static_cast<int>(r.begin), static_cast<int>(r.end - r.begin));
-  memo->ReplaceSelection(QByteArray::fromRawData(r.text.data(), size), false);
+  try {
+    memo->ReplaceSelection(QByteArray::fromRawData(r.text.data(), size), false);
+  } catch (const platform::CapacityError&) {
+    memo->SetSelection(selStart, selLength);  // the editor's own count of the breaks refused it
+    throw;
+  }
   return r.count;
 }
 

@@ -8,7 +8,7 @@ class QWidget;
 namespace platform {
 
 // Loads Qt's Hebrew translation, maps the design font faces onto installed ones and
-// installs the style that carries the hint pause.
+// installs the style that carries the hint pause and lays right-to-left menus out.
 void SetUpApplication(QApplication& app);
 
 // The delay before a tool tip shows, in milliseconds.

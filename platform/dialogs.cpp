@@ -12,6 +12,7 @@
 #include "platform/byteview.h"
 #include "platform/fontdialog.h"
 #include "platform/lines.h"
+#include "platform/printsurface.h"
 
 namespace platform {
 namespace {
@@ -193,6 +194,7 @@ bool QtDialogs::ExecutePrint(QWidget* parent, QPrinter& printer) {
 #ifdef _WIN32
   dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
 #endif
+  KeepPageRangeOff(dialog);
   return dialog.exec() == QDialog::Accepted;
 }
 

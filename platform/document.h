@@ -14,8 +14,8 @@
 namespace platform {
 
 // A file's name as the platform's file system takes it: on Linux the bytes as the file system
-// gives them (a name need not be valid UTF-8); on Windows UTF-8, made wide only at the Windows
-// API.
+// gives them (a name need not be valid UTF-8, and such a name reaches the file system only
+// through Bytes()); on Windows UTF-8, made wide only at the Windows API.
 class NativePath {
  public:
   NativePath() = default;
@@ -31,7 +31,7 @@ class NativePath {
 
   const std::string& Bytes() const { return bytes_; }
   bool IsEmpty() const { return bytes_.empty(); }
-  // For display and for Qt's file functions.
+  // For display: bytes that are not UTF-8 show as the replacement character U+FFFD.
   QString ToQString() const {
     const QByteArray bytes = QByteArray::fromStdString(bytes_);
 #ifdef _WIN32

@@ -33,6 +33,7 @@ class FileWriteError : public Error {
 class CapacityError : public Error {
  public:
   using Error::Error;
+  CapacityError() : Error("The text is larger than the editor can hold.") {}
 };
 
 class IniWriteError : public Error {

@@ -1,20 +1,26 @@
 #include "platform/filewriter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <system_error>
+#include <thread>
+
+#include "platform/filewriter_p.h"
 
 #ifdef _WIN32
-#include <filesystem>
+#include <process.h>
 #else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -28,48 +34,33 @@ WriteError::WriteError(const std::string& path, int error)
     : platform::FileWriteError(path + ": " + std::generic_category().message(error)),
       error_(error) {}
 
-namespace {
+namespace detail {
 
-[[noreturn]] void Fail(const std::string& path, int error) { throw WriteError(path, error); }
-
-}  // namespace
-
+std::string TemporaryName(std::string_view prefix, std::string_view suffix) {
+  static std::atomic<std::uint64_t> counter{0};
 #ifdef _WIN32
-
-Stamp StampOf(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path p = std::filesystem::u8path(path);
-  Stamp s;
-  s.size = static_cast<std::int64_t>(std::filesystem::file_size(p, ec));
-  if (ec) return {};
-  s.exists = true;
-  s.mtimeNs = std::filesystem::last_write_time(p, ec).time_since_epoch().count();
-  return s;
-}
-
-// A temporary file beside the target, flushed, then moved over it.
-void Write(const std::string& path, std::string_view bytes) {
-  const std::filesystem::path target = std::filesystem::u8path(path);
-  std::filesystem::path temp = target;
-  temp.replace_filename(L"~kulmo.tmp");
-  std::FILE* f = _wfopen(temp.c_str(), L"wbc");
-  if (!f) Fail(path, errno);
-  const bool written =
-      std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0;
-  const int error = errno;
-  if (std::fclose(f) != 0 || !written) {
-    std::filesystem::remove(temp);
-    Fail(path, written ? EIO : error);
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    std::filesystem::remove(temp);
-    Fail(path, ec.value());
-  }
-}
-
+  const std::uint64_t process = static_cast<std::uint64_t>(::_getpid());
 #else
+  const std::uint64_t process = static_cast<std::uint64_t>(::getpid());
+#endif
+  std::uint64_t v =
+      static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+      (process << 40) ^ (std::hash<std::thread::id>{}(std::this_thread::get_id()) << 20) ^
+      ++counter;
+  // splitmix64: every bit of the time, the process, the thread and the count in every letter.
+  v = (v ^ (v >> 30)) * 0xBF58476D1CE4E5B9u;
+  v = (v ^ (v >> 27)) * 0x94D049BB133111EBu;
+  v ^= v >> 31;
+  std::string name(prefix);
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  for (int i = 0; i < 8; ++i, v /= 36) name += kDigits[v % 36];
+  name.append(suffix);
+  return name;
+}
+
+}  // namespace detail
+
+#ifndef _WIN32
 
 SystemCalls& Calls() {
   static SystemCalls calls{::fsync, ::renameat};
@@ -77,6 +68,8 @@ SystemCalls& Calls() {
 }
 
 namespace {
+
+[[noreturn]] void Fail(const std::string& path, int error) { throw WriteError(path, error); }
 
 // The refused replace: the caller writes in place instead.
 constexpr int kRefused = -1;
@@ -149,19 +142,6 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A short name that cannot collide with the document's, whatever its length.
-std::string TemporaryName() {
-  static unsigned counter = 0;
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  unsigned long long v = (static_cast<unsigned long long>(now.tv_nsec) << 20) ^
-                         (static_cast<unsigned long long>(::getpid()) << 8) ^ ++counter;
-  std::string name = ".kulmo-";
-  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  for (int i = 0; i < 8; ++i, v /= 36) name += kDigits[v % 36];
-  return name;
-}
-
 // The extended attributes of `from` (ACLs and security labels among them) set on `fd`.
 int CopyAttributes(const std::string& from, int fd) {
   const ssize_t listSize = ::listxattr(from.c_str(), nullptr, 0);
@@ -212,7 +192,7 @@ int CreateTemporary(int folder, mode_t mode, std::string& name) {
   }
 #endif
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = TemporaryName();
+    name = detail::TemporaryName(".kulmo-", "");
     const int fd = ::openat(folder, name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
     if (fd >= 0) return fd;
     if (errno != EEXIST) return -errno;
@@ -224,7 +204,7 @@ int CreateTemporary(int folder, mode_t mode, std::string& name) {
 int NameTemporary(int folder, int fd, std::string& name) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = TemporaryName();
+    name = detail::TemporaryName(".kulmo-", "");
     if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
     if (errno != EEXIST) return errno;
   }
@@ -293,33 +273,42 @@ int FillHoles(int fd, off_t end) {
   return 0;
 }
 
-// Writes over the file itself. Nothing is overwritten until the room is known: the new length
-// within the file-size limit, the holes of the old bytes filled, and the part past the old end
-// written and flushed, so that a full device is found first; on failure the old length comes
-// back.
+// The in-place rule's file: a descriptor opened for writing.
+class InPlaceFile {
+ public:
+  explicit InPlaceFile(int fd) : fd_(fd) {}
+  int WriteAt(std::uint64_t offset, std::string_view bytes) {
+    return WriteAll(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+  }
+  int Sync() { return filewriter::Sync(fd_); }
+  int Size(std::uint64_t& size) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return errno;
+    size = static_cast<std::uint64_t>(st.st_size);
+    return 0;
+  }
+  int Truncate(std::uint64_t size) {
+    return ::ftruncate(fd_, static_cast<off_t>(size)) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes over the file itself (detail::OverwriteInPlace). Nothing is overwritten until the room
+// is known: the new length within the file-size limit, the holes of the old bytes filled, and
+// the part past the old end written and flushed, so that a full device is found first.
 int WriteInPlace(const std::string& target, std::string_view bytes) {
   Fd file(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
   if (file.get() < 0) return errno;
   struct stat st {};
   if (::fstat(file.get(), &st) != 0) return errno;
   const auto oldSize = static_cast<size_t>(st.st_size);
-  const size_t newSize = bytes.size();
-  if (const int e = WithinSizeLimit(newSize)) return e;
-  if (const int e = FillHoles(file.get(), static_cast<off_t>(std::min(oldSize, newSize)))) return e;
-  if (newSize > oldSize) {
-    int e = WriteAll(file.get(), bytes.data() + oldSize, newSize - oldSize,
-                     static_cast<off_t>(oldSize));
-    if (!e) e = Sync(file.get());
-    if (e) {
-      if (::fstat(file.get(), &st) == 0 && static_cast<size_t>(st.st_size) != oldSize &&
-          ::ftruncate(file.get(), static_cast<off_t>(oldSize)) == 0)
-        Sync(file.get());
-      return e;
-    }
-  }
-  if (const int e = WriteAll(file.get(), bytes.data(), std::min(oldSize, newSize), 0)) return e;
-  if (newSize < oldSize && ::ftruncate(file.get(), static_cast<off_t>(newSize)) != 0) return errno;
-  if (const int e = Sync(file.get())) return e;
+  if (const int e = WithinSizeLimit(bytes.size())) return e;
+  if (const int e = FillHoles(file.get(), static_cast<off_t>(std::min(oldSize, bytes.size()))))
+    return e;
+  InPlaceFile inPlace(file.get());
+  if (const int e = detail::OverwriteInPlace(inPlace, oldSize, bytes)) return e;
   return file.Close();
 }
 
@@ -341,10 +330,18 @@ Stamp StampOf(const std::string& path) {
   return stamp;
 }
 
-void Write(const std::string& path, std::string_view bytes) {
-  // A write past the file-size limit then fails with EFBIG instead of ending the process.
+namespace {
+
+// A write past the file-size limit then fails with EFBIG instead of ending the process.
+void IgnoreFileSizeSignal() {
   static const bool signalIgnored = ::signal(SIGXFSZ, SIG_IGN) != SIG_ERR;
   (void)signalIgnored;
+}
+
+}  // namespace
+
+void Write(const std::string& path, std::string_view bytes) {
+  IgnoreFileSizeSignal();
   std::string target = path;
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
@@ -376,6 +373,109 @@ void Write(const std::string& path, std::string_view bytes) {
   if (const int e = WriteInPlace(target, bytes)) Fail(path, e);
 }
 
+Stream::Stream(const std::string& path) : state_(std::make_unique<State>()) {
+  IgnoreFileSizeSignal();
+  State& s = *state_;
+  s.path = path;
+  s.target = path;
+  s.pending.reserve(kPiece);
+  struct stat st {};
+  int directFlags = -1;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) Fail(EISDIR);
+    if (S_ISREG(st.st_mode)) {
+      // A symbolic link keeps pointing where it did: the file it names is the one replaced.
+      const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                             &std::free);
+      if (!real) Fail(errno);
+      s.target = real.get();
+      s.hasOld = true;
+      s.old = st;
+    } else {
+      // A pipe without a reader is refused at once instead of waiting for one.
+      directFlags = O_NONBLOCK;
+    }
+  } else if (errno != ENOENT) {
+    Fail(errno);
+  } else if (struct stat link{}; ::lstat(path.c_str(), &link) == 0) {
+    directFlags = O_CREAT | O_TRUNC;  // a dangling link: its file is created where it points
+  }
+  if (directFlags >= 0) {
+    s.direct = true;
+    s.file = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | directFlags, 0666);
+    if (s.file < 0) Fail(errno);
+    ::fcntl(s.file, F_SETFL, ::fcntl(s.file, F_GETFL) & ~O_NONBLOCK);
+    return;
+  }
+  s.folder = ::open(FolderOf(s.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (s.folder < 0) Fail(errno);
+  // The old file's mode comes after the bytes; until then nobody else may read them.
+  const int created = CreateTemporary(s.folder, s.hasOld ? 0600 : 0666, s.name);
+  if (created < 0) Fail(-created);
+  s.file = created;
+}
+
+Stream::~Stream() {
+  State& s = *state_;
+  if (s.file >= 0) ::close(s.file);
+  if (!s.done && !s.name.empty()) ::unlinkat(s.folder, s.name.c_str(), 0);
+  if (s.folder >= 0) ::close(s.folder);
+}
+
+void Stream::Flush() {
+  State& s = *state_;
+  const char* data = s.pending.data();
+  size_t size = s.pending.size();
+  while (size > 0) {
+    const ssize_t n = ::write(s.file, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) Fail(n < 0 ? errno : ENOSPC);
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  s.pending.clear();
+}
+
+void Stream::Commit() {
+  State& s = *state_;
+  if (s.error) Fail(s.error);
+  Flush();
+  if (s.direct) {
+    // A device or a pipe may have nothing to flush.
+    const int e = Sync(s.file);
+    if (e && e != EINVAL && e != EROFS && e != ENOTSUP) Fail(e);
+  } else {
+    // The old file's owner, mode and attributes, as far as they can be kept.
+    if (s.hasOld) KeepMetadata(s.target, s.old, s.file);
+    if (const int e = Sync(s.file)) Fail(e);
+    if (s.name.empty()) {
+      if (const int e = NameTemporary(s.folder, s.file, s.name)) Fail(e);
+    }
+  }
+  const int fd = s.file;
+  s.file = -1;
+  if (::close(fd) != 0) Fail(errno);
+  if (!s.direct) {
+    if (Calls().renameat(s.folder, s.name.c_str(), s.folder, NameOf(s.target).c_str()) != 0)
+      Fail(errno);
+    Sync(s.folder);  // the new name on the device; the bytes already are
+  }
+  s.done = true;
+}
+
 #endif
+
+void Stream::Write(std::string_view bytes) {
+  State& s = *state_;
+  if (s.error) Fail(s.error);
+  if (s.pending.size() + bytes.size() > kPiece) Flush();
+  s.pending.append(bytes);
+  if (s.pending.size() >= kPiece) Flush();
+}
+
+void Stream::Fail(int error) {
+  state_->error = error;
+  throw WriteError(state_->path, error);
+}
 
 }  // namespace filewriter

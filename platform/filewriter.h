@@ -10,7 +10,15 @@
 // hold blocks, the part past the old end first, then the old bytes overwritten from the start,
 // then cut to the new length; it is never truncated first. A write past the file-size limit
 // fails (EFBIG) and does not end the process.
+//
+// On Windows a path is UTF-8, whatever the ANSI code page, and may be of any length. The
+// temporary file has a name of its own (made with CREATE_NEW), is flushed, and takes the old
+// file's place through ReplaceFileW, which keeps its attributes, ACL and creation time. A
+// read-only file is refused. A file with hard links, or one that a reader holds open while
+// sharing it for writing, is written in place by the same rule.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -35,7 +43,7 @@ struct Stamp {
   bool exists = false;
   std::int64_t size = 0;
   std::int64_t mtimeNs = 0;
-  std::uint64_t device = 0, inode = 0;  // 0 where the system gives none (Windows)
+  std::uint64_t device = 0, inode = 0;  // on Windows the volume's serial number and file index
   std::int64_t ctimeNs = 0;
   bool operator==(const Stamp&) const = default;
 };
@@ -43,10 +51,42 @@ struct Stamp {
 Stamp StampOf(const std::string& path);
 
 // Writes `bytes` as the whole content of `path`, following a symbolic link to its file. Throws
-// WriteError, with the old file whole, when any step fails.
+// WriteError, with the old file whole, when any step fails (on Windows also for a name that is
+// not UTF-8).
 void Write(const std::string& path, std::string_view bytes);
 
-#ifndef _WIN32
+// A file written as a stream of pieces, for output whose length is not known beforehand. The
+// bytes go to a temporary file beside `path`, which takes the file's name in Commit() once every
+// byte is on the device; a stream given up before that (destroyed, or failed) leaves the old file
+// as it was and nothing beside it. A path that names no regular file (a device such as
+// /dev/full, a pipe, a dangling link) is written directly, never renamed over. Every call throws
+// WriteError, with the path as given, on the first failure; writes are gathered in pieces of
+// kPiece bytes, so a failure may be reported by a later call than the one that caused it.
+class Stream {
+ public:
+  static constexpr std::size_t kPiece = std::size_t{64} << 10;
+
+  explicit Stream(const std::string& path);
+  ~Stream();
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+
+  void Write(std::string_view bytes);
+  void Commit();
+
+ private:
+  struct State;
+  void Flush();
+  [[noreturn]] void Fail(int error);
+  std::unique_ptr<State> state_;
+};
+
+#ifdef _WIN32
+// The whole path of a UTF-8 name, wide, in the \\?\ form that the wide calls take at any length
+// (\\?\UNC\ for a share): the one conversion of a name on its way to the Windows API. Empty for
+// a name that is not UTF-8.
+std::wstring WidePath(const std::string& utf8);
+#else
 // The calls that put the new bytes and the new name on the device, made through this table so
 // that a test can watch their order. They default to the system's own.
 struct SystemCalls {

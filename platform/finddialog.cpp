@@ -67,7 +67,7 @@ FindDialog::FindDialog(QWidget* owner) : FindDialog(owner, QStringLiteral("חי�
   directionRow->addWidget(Down);
 
   auto* fields = new QGridLayout;
-  fields->addWidget(new QLabel(QStringLiteral("חפש את:"), this), 0, 0);
+  fields->addWidget(NewLabel(QStringLiteral("חפש את:"), FindEdit), 0, 0);
   fields->addWidget(FindEdit, 0, 1, 1, 2);
   auto* checks = new QVBoxLayout;
   checks->addStretch(1);
@@ -124,6 +124,12 @@ QLineEdit* FindDialog::NewField(QByteArray& bytes) {
     UpdateButtons();
   });
   return field;
+}
+
+QLabel* FindDialog::NewLabel(const QString& text, QLineEdit* field) {
+  auto* label = new QLabel(text, this);
+  label->setBuddy(field);  // the field's name, as a screen reader reads it
+  return label;
 }
 
 void FindDialog::SetField(QLineEdit* field, QByteArray& bytes, const QByteArray& text) {
@@ -187,9 +193,9 @@ ReplaceDialog::ReplaceDialog(QWidget* owner)
       NewSearchButton(QStringLiteral("החלף הכל"), frReplaceAll, [this] { emit Replace(); });
 
   auto* fields = new QGridLayout;
-  fields->addWidget(new QLabel(QStringLiteral("חפש את:"), this), 0, 0);
+  fields->addWidget(NewLabel(QStringLiteral("חפש את:"), FindEdit), 0, 0);
   fields->addWidget(FindEdit, 0, 1);
-  fields->addWidget(new QLabel(QStringLiteral("החלף ב:"), this), 1, 0);
+  fields->addWidget(NewLabel(QStringLiteral("החלף ב:"), ReplaceEdit), 1, 0);
   fields->addWidget(ReplaceEdit, 1, 1);
   fields->addWidget(WholeWord, 2, 0, 1, 2);
   fields->addWidget(MatchCase, 3, 0, 1, 2);

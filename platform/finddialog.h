@@ -10,6 +10,7 @@
 #include "platform/findoptions.h"
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -54,6 +55,8 @@ class FindDialog : public QDialog {
   // A text field that holds its text as bytes in `bytes`.
   QLineEdit* NewField(QByteArray& bytes);
   static void SetField(QLineEdit* field, QByteArray& bytes, const QByteArray& text);
+  // The label of a field: its buddy, which gives the field its accessible name.
+  QLabel* NewLabel(const QString& text, QLineEdit* field);
   // A button that searches, enabled while there is a find text: a press records `pressed` in the
   // options and then runs `report`.
   QPushButton* NewSearchButton(const QString& caption, TFindOptions pressed,

@@ -144,8 +144,42 @@ std::string_view LineBreakOf(std::string_view text) {
   return "\r\n";
 }
 
-std::optional<std::string> ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
+// A name as the system's calls take it: on Windows the UTF-8 name made wide, once
+// (filewriter::WidePath; empty for a name that is not UTF-8), elsewhere its bytes.
+#ifdef _WIN32
+using SystemName = std::wstring;
+SystemName SystemNameOf(const std::string& path) { return filewriter::WidePath(path); }
+#else
+using SystemName = std::string;
+SystemName SystemNameOf(const std::string& path) { return path; }
+#endif
+
+// A regular file, and whether there is anything of the name at all (one that cannot be looked at
+// counts: writing it without having read it would drop every other line).
+bool IsRegularFile(const SystemName& name) {
+#ifdef _WIN32
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  return !name.empty() && attributes != INVALID_FILE_ATTRIBUTES &&
+         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE));
+#else
+  std::error_code ec;
+  return fs::is_regular_file(name, ec);
+#endif
+}
+bool Present(const SystemName& name) {
+#ifdef _WIN32
+  if (name.empty()) return false;
+  if (::GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  const DWORD error = ::GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+#else
+  std::error_code ec;
+  return fs::exists(name, ec);
+#endif
+}
+
+std::optional<std::string> ReadText(const SystemName& name) {
+  std::ifstream in(fs::path(name), std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
   std::string text;
   const std::streamoff size = in.tellg();
@@ -177,8 +211,9 @@ constexpr auto kLockWait = std::chrono::seconds(10);
 // itself, which is then written in place.
 class SaveLock {
  public:
-  explicit SaveLock(const std::string& path) {
-    if (!Open(path)) return;  // nothing there to lock: the save creates the file or fails
+  explicit SaveLock(const SystemName& path) {
+    // Nothing there to lock: the save creates the file or fails.
+    if (path.empty() || !Open(path)) return;
     const auto until = std::chrono::steady_clock::now() + kLockWait;
     auto pause = std::chrono::milliseconds(1);
     while (!Settled()) {
@@ -199,8 +234,8 @@ class SaveLock {
 
  private:
 #ifdef _WIN32
-  bool Open(const std::string& path) {
-    handle_ = ::CreateFileA((path + ".lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+  bool Open(const std::wstring& path) {
+    handle_ = ::CreateFileW((path + L".lock").c_str(), GENERIC_READ | GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     return handle_ != INVALID_HANDLE_VALUE;
@@ -245,15 +280,13 @@ struct IniFile::Parsed {
 IniFile::IniFile(std::string path) : path_(std::move(path)) {}
 IniFile::~IniFile() = default;
 
-bool IniFile::Exists() const {
-  std::error_code ec;
-  return fs::is_regular_file(path_, ec);
-}
+bool IniFile::Exists() const { return IsRegularFile(SystemNameOf(path_)); }
 
 bool IniFile::Load() {
   parsed_.reset();
-  if (!Exists()) return false;
-  std::optional<std::string> text = ReadText(path_);
+  const SystemName name = SystemNameOf(path_);
+  if (!IsRegularFile(name)) return false;
+  std::optional<std::string> text = ReadText(name);
   if (!text) return false;
   parsed_ = std::make_unique<Parsed>(std::move(*text));
   return true;
@@ -307,11 +340,11 @@ void IniFile::WriteBool(const std::string& section, const std::string& key, bool
 }
 
 void IniFile::Save() {
-  const SaveLock lock(path_);
+  const SystemName name = SystemNameOf(path_);
+  const SaveLock lock(name);
   std::string text;
-  std::error_code ec;
-  if (fs::exists(path_, ec)) {
-    std::optional<std::string> old = ReadText(path_);
+  if (Present(name)) {
+    std::optional<std::string> old = ReadText(name);
     // Writing without having read would drop every other line.
     if (!old) Fail(path_, std::strerror(errno));
     text = std::move(*old);

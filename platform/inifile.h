@@ -9,7 +9,8 @@
 // meantime stay), changes only the written keys' lines (adding keys, sections or the file where
 // missing), keeps every other line as it was, and replaces the file as a document is saved
 // (filewriter::Write): flushed to the device before it takes the old file's place, so that a
-// failed save leaves the old file whole. Standard library and the system's file calls only.
+// failed save leaves the old file whole. On Windows the file's name is UTF-8, made wide once for
+// every call (filewriter::WidePath). Standard library and the system's file calls only.
 #include <cstdint>
 #include <memory>
 #include <string>

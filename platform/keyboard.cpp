@@ -3,6 +3,12 @@
 #include <QtGui/qtguiglobal.h>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <cstdint>
+
+#include "platform/latingroup.h"
+#if defined(KULMO_HAVE_WAYLAND_KEYMAP)
+#include "platform/keyboard_wayland.h"
+#endif
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -13,7 +19,6 @@
 #define KULMO_KEYBOARD_XKB 1
 #include <QPointer>
 #include <algorithm>
-#include <bitset>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -282,15 +287,20 @@ int LatinGroup(XkbDescPtr xkb) {
   int groups = 0;
   for (unsigned key = xkb->min_key_code; key <= xkb->max_key_code; ++key)
     groups = std::max<int>(groups, XkbKeyNumGroups(xkb, key));
-  for (int group = 0; group < groups; ++group) {
-    std::bitset<26> letters;
-    for (unsigned key = xkb->min_key_code; key <= xkb->max_key_code; ++key) {
-      const KeySym sym = SymbolAt(xkb, key, group);
-      if (sym >= XK_a && sym <= XK_z) letters.set(sym - XK_a);
-    }
-    if (letters.all()) return group;
-  }
-  return -1;
+  return FirstLatinGroup(
+      groups, xkb->min_key_code, xkb->max_key_code,
+      [xkb](std::uint32_t key, int group) { return std::uint32_t(SymbolAt(xkb, key, group)); });
+}
+
+// The key symbol of the X key code `key` at the first level of the keymap's first Latin group,
+// or 0.
+std::uint32_t X11LatinSymbol(quint32 key) {
+  Display* dpy = QtDisplay();
+  if (!dpy || key == 0 || key > 255) return 0;
+  const Keymap xkb(XkbGetMap(dpy, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd));
+  if (!xkb || key < xkb->min_key_code || key > xkb->max_key_code) return 0;
+  const int group = LatinGroup(xkb.get());
+  return group < 0 ? 0 : std::uint32_t(SymbolAt(xkb.get(), key, group));
 }
 
 }  // namespace
@@ -316,19 +326,6 @@ std::optional<QString> ActiveKeyboardLayoutName() {
   return IdOf(*groups, group);
 }
 
-Qt::Key LatinKeyOf(const QKeyEvent& event) {
-  Display* dpy = QtDisplay();
-  const quint32 key = event.nativeScanCode();  // the X key code
-  if (!dpy || key == 0 || key > 255) return Qt::Key_unknown;
-  const Keymap xkb(XkbGetMap(dpy, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd));
-  if (!xkb || key < xkb->min_key_code || key > xkb->max_key_code) return Qt::Key_unknown;
-  const int group = LatinGroup(xkb.get());
-  if (group < 0) return Qt::Key_unknown;
-  const KeySym sym = SymbolAt(xkb.get(), key, group);
-  if (sym < 0x20 || sym > 0x7E) return Qt::Key_unknown;  // ASCII keysyms are their characters
-  return Qt::Key(QChar::toUpper(char32_t(sym)));
-}
-
 #else
 
 bool LoadKeyboardLayout(const QString& id) {
@@ -338,9 +335,23 @@ bool LoadKeyboardLayout(const QString& id) {
 
 std::optional<QString> ActiveKeyboardLayoutName() { return std::nullopt; }
 
+#endif
+
+#if !defined(_WIN32)
+
 Qt::Key LatinKeyOf(const QKeyEvent& event) {
-  Q_UNUSED(event);
-  return Qt::Key_unknown;
+  // The native scan code is the XKB key code on X11 and under Wayland alike.
+  const quint32 key = event.nativeScanCode();
+  std::uint32_t sym = 0;
+#if defined(KULMO_HAVE_WAYLAND_KEYMAP)
+  if (DesktopChoosesKeyboardLayout()) sym = WaylandLatinSymbol(key);
+#endif
+#if defined(KULMO_KEYBOARD_XKB)
+  if (!sym) sym = X11LatinSymbol(key);
+#endif
+  Q_UNUSED(key);
+  const char c = AsciiOfSymbol(sym);
+  return c ? Qt::Key(QChar::toUpper(char32_t(c))) : Qt::Key_unknown;
 }
 
 #endif

@@ -30,8 +30,10 @@ bool DesktopChoosesKeyboardLayout();
 
 // The key that the physical key of a key press types in the keymap's first Latin group (the first
 // that types every letter a to z), at its first level, as a Qt key (Qt::Key_Q for "q"): what a
-// shortcut belongs to, whatever layout is active. Qt::Key_unknown where there is no such group,
-// the key types no ASCII character there, or the keymap cannot be read (Wayland, offscreen).
+// shortcut belongs to, whatever layout is active. The keymap is the X server's on X11 and the
+// compositor's under Wayland. Qt::Key_unknown where there is no such group, the key types no
+// ASCII character there, or the keymap cannot be read (offscreen, a compositor without a
+// keyboard, a build without the Wayland client libraries).
 Qt::Key LatinKeyOf(const QKeyEvent& event);
 
 // The identifier of the active layout (8 hexadecimal digits, upper case), or nullopt when it

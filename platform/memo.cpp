@@ -353,4 +353,9 @@ void Memo::RepaintTextArea() { edit_->viewport()->repaint(); }
 void Memo::UpdateTextArea() { edit_->viewport()->update(); }
 QPixmap Memo::GrabTextArea() { return edit_->viewport()->grab(); }
 
+void Memo::SetAccessibleName(const QString& name) {
+  setAccessibleName(name);
+  edit_->setAccessibleName(name);
+}
+
 }  // namespace platform

@@ -29,6 +29,9 @@
 //   coordinates.
 // - The font set on the widget (setFont) and the pitch choose the face the text is drawn in,
 //   DrawFont(); SetTextColor() its colour.
+// - SetAccessibleName() names the editor for assistive technology, the text area included.
+// - The wheel turned with Ctrl held over the text area scrolls nothing: WheelWithCtrl() comes
+//   with the whole notches turned.
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
@@ -187,6 +190,10 @@ class Memo : public QWidget {
   void UpdateTextArea();
   QPixmap GrabTextArea();
 
+  // The name a screen reader gives the editor, on the widget and on its text area, which has the
+  // focus.
+  void SetAccessibleName(const QString& name);
+
  signals:
   // Every change of the text.
   void Changed();
@@ -197,6 +204,9 @@ class Memo : public QWidget {
   // One local file was dropped on the editor (never while it is read-only); its name as Qt gives
   // it.
   void FileDropped(const QString& fileName);
+  // The wheel turned over the text area with Ctrl held, by `notches` whole notches: positive away
+  // from the person, negative towards. Parts of a notch (a touchpad's) add up.
+  void WheelWithCtrl(int notches);
 
  protected:
   bool event(QEvent* event) override;

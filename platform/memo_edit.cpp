@@ -13,6 +13,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include "platform/codepage.h"
 #include "platform/memo.h"
@@ -247,6 +248,19 @@ void MemoEdit::inputMethodEvent(QInputMethodEvent* event) {
   QInputMethodEvent replaced(event->preeditString(), event->attributes());
   replaced.setCommitString(filtered, event->replacementStart(), event->replacementLength());
   QPlainTextEdit::inputMethodEvent(&replaced);
+}
+
+void MemoEdit::wheelEvent(QWheelEvent* event) {
+  if (!(event->modifiers() & Qt::ControlModifier)) {
+    ctrlWheelRest_ = 0;
+    QPlainTextEdit::wheelEvent(event);
+    return;
+  }
+  event->accept();
+  ctrlWheelRest_ += event->angleDelta().y();
+  const int notches = ctrlWheelRest_ / QWheelEvent::DefaultDeltasPerStep;
+  ctrlWheelRest_ %= QWheelEvent::DefaultDeltasPerStep;
+  if (notches != 0) emit memo_.WheelWithCtrl(notches);
 }
 
 void MemoEdit::mouseDoubleClickEvent(QMouseEvent* event) {

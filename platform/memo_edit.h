@@ -35,6 +35,8 @@ class MemoEdit : public QPlainTextEdit {
   // Plain text only, built in one piece: what copy, cut and the primary selection hand over.
   QMimeData* createMimeDataFromSelection() const override;
   void changeEvent(QEvent* event) override;
+  // With Ctrl held: Memo::WheelWithCtrl instead of scrolling or zooming.
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   friend class Memo;
@@ -62,6 +64,8 @@ class MemoEdit : public QPlainTextEdit {
   Side shiftDown_ = Side::None;
   bool pairSpoiled_ = false;
   bool pairComplete_ = false;
+  // The part of a notch turned with Ctrl held that has not yet made a whole one.
+  int ctrlWheelRest_ = 0;
 };
 
 }  // namespace platform

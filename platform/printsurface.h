@@ -1,13 +1,16 @@
 #pragma once
 // The printer object and its drawing calls: a document begun, paged and ended (or aborted), the
 // printable size in device units, a font, text extents, text alignment and text out. Tests use
-// a recording surface in its place.
+// a recording surface in its place. Beside it: the print dialog's set-up.
 #include <QColor>
 #include <QFont>
 #include <QPainter>
 #include <QSize>
 #include <QString>
+#include <memory>
 
+class QPdfWriter;
+class QPrintDialog;
 class QPrinter;
 
 namespace platform {
@@ -34,8 +37,12 @@ class PrintSurface {
   virtual void TextOut(int x, int y, const QString& text) = 0;
 };
 
-// On a QPrinter, through a QPainter. Between pages events run (user input excepted), so that
-// the window repaints during a long job.
+class PdfOutput;
+
+// On a QPrinter, through a QPainter. The PDF printer's file is written through QPdfWriter onto a
+// device that checks every write: into a temporary file beside it that takes its name only when
+// the document is whole (a device such as /dev/full is written directly), so that a failed or
+// abandoned job leaves no broken PDF and says why.
 class PrinterSurface : public PrintSurface {
  public:
   explicit PrinterSurface(QPrinter& printer);
@@ -52,7 +59,13 @@ class PrinterSurface : public PrintSurface {
   void TextOut(int x, int y, const QString& text) override;
 
  private:
+  void CheckPdf() const;
+
   QPrinter& printer_;
+  // The PDF printer's output while a document is begun; the writer is destroyed before its
+  // device.
+  std::unique_ptr<PdfOutput> pdfOutput_;
+  std::unique_ptr<QPdfWriter> pdf_;
   QPainter painter_;
   TextAlign align_ = TextAlign::Left;
   int lineHeight_ = 0;
@@ -65,5 +78,9 @@ QString PdfNameFor(const QString& documentPath);
 // Sets up a printer for the print dialog: the job's name, the PDF printer's file name, and the
 // system's default printer chosen when there is one.
 void PreparePrinter(QPrinter& printer, const QString& title, const QString& pdfName);
+
+// Every line is always printed: the print dialog's page-range choices ("Pages from … to" and
+// "Pages") are disabled, and stay so when another printer is chosen.
+void KeepPageRangeOff(QPrintDialog& dialog);
 
 }  // namespace platform

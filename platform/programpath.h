@@ -9,16 +9,17 @@ namespace platform {
 
 // The program's own folder, listSeparator, then PATH whole (its own entries, empty ones
 // included, are kept as they are). Trailing separators of the folder are dropped unless it is a
-// root ("/", "C:\", "\"). '/' counts as a directory separator everywhere, '\' too when the
-// list separator is ';' (Windows).
+// root ("/", "C:\", "\"); on Windows a folder holding ';' is quoted. '/' counts as a directory
+// separator everywhere, '\' too when the list separator is ';' (Windows).
 std::string ProgramSearchPathFrom(std::string_view exeFolder, std::string_view pathEnv,
                                   char listSeparator);
 
 // Looks for fileName in each folder of searchList in order and returns the first candidate
 // that isFile accepts, or an empty string. The bare name is never tried, and empty or relative
-// entries (".", "bin") are skipped, so nothing is started from the current directory. dirSeparator
-// goes between folder and name unless the folder already ends in it, in '/' or in ':' (a Windows
-// drive).
+// entries (".", "bin", and on Windows a drive's current directory "D:" or "D:bin") are skipped,
+// so nothing is started from a current directory. On Windows (';') an entry may be quoted, as in
+// "C:\My Tools" or "C:\A;B", the quotes not part of the folder. dirSeparator goes between folder
+// and name unless the folder already ends in it or in '/'.
 std::string FindProgramIn(std::string_view fileName, std::string_view searchList,
                           char listSeparator, char dirSeparator,
                           const std::function<bool(const std::string&)>& isFile);

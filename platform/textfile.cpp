@@ -67,7 +67,8 @@ bool OnKernelFileSystem(int fd) {
 
 #ifdef _WIN32
 
-QByteArray ReadFile(const QString& path, qsizetype limit) {
+QByteArray ReadFile(const NativePath& name, qsizetype limit) {
+  const QString path = name.ToQString();
   QFile file(path);
   if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
     throw FileOpenError(file.errorString().toStdString());
@@ -80,15 +81,15 @@ QByteArray ReadFile(const QString& path, qsizetype limit) {
 
 #else
 
-QByteArray ReadFile(const QString& path, qsizetype limit) {
-  const QByteArray name = QFile::encodeName(path);
+QByteArray ReadFile(const NativePath& path, qsizetype limit) {
+  const std::string& name = path.Bytes();
   const auto message = [](int error) { return qt_error_string(error).toStdString(); };
   // A pipe would block the open and a device never end: neither is opened at all, and the open
   // does not wait should the name change in between.
   struct stat st {};
-  if (::stat(name.constData(), &st) != 0) throw FileOpenError(message(errno));
+  if (::stat(name.c_str(), &st) != 0) throw FileOpenError(message(errno));
   if (!S_ISREG(st.st_mode)) throw FileOpenError(message(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
-  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) throw FileOpenError(message(errno));
   struct Closer {
     int fd;
@@ -110,17 +111,38 @@ QByteArray ReadFile(const QString& path, qsizetype limit) {
 
 #endif
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
+NameKind KindOf(const NativePath& path) {
+#ifdef _WIN32
+  const QFileInfo info(path.ToQString());
+  if (!info.exists()) return NameKind::Nothing;
+  return info.isDir() ? NameKind::Folder : info.isFile() ? NameKind::RegularFile : NameKind::Other;
+#else
+  struct stat st {};
+  if (path.IsEmpty() || ::stat(path.Bytes().c_str(), &st) != 0) return NameKind::Nothing;
+  return S_ISREG(st.st_mode)   ? NameKind::RegularFile
+         : S_ISDIR(st.st_mode) ? NameKind::Folder
+                               : NameKind::Other;
+#endif
+}
+
+QByteArray ReadFile(const QString& path, qsizetype limit) {
+  return ReadFile(NativePath::FromQString(path), limit);
+}
+
+void WriteFile(const NativePath& path, const QByteArray& bytes) {
   try {
-    filewriter::Write(QFile::encodeName(path).toStdString(),
+    filewriter::Write(path.Bytes(),
                       std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
   } catch (const filewriter::WriteError& e) {
     throw FileWriteError(qt_error_string(e.error()).toStdString());  // in the user's language
   }
 }
 
-FileStamp StampOf(const QString& path) {
-  return filewriter::StampOf(QFile::encodeName(path).toStdString());
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  WriteFile(NativePath::FromQString(path), bytes);
 }
+
+FileStamp StampOf(const NativePath& path) { return filewriter::StampOf(path.Bytes()); }
+FileStamp StampOf(const QString& path) { return StampOf(NativePath::FromQString(path)); }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/document.h"
 #include "platform/filewriter.h"
 
 namespace platform {
@@ -11,14 +12,21 @@ namespace platform {
 // regular file (a pipe, a device, a folder, a file of the kernel's own file systems such as
 // /proc and /sys, refused unread), FileReadError when reading fails afterwards,
 // CapacityError when it holds more than `limit` bytes; never reads more than limit + 1 bytes.
+QByteArray ReadFile(const NativePath& path, qsizetype limit);
 QByteArray ReadFile(const QString& path, qsizetype limit);
 
 // Writes the bytes exactly, as filewriter::Write does: the old file is whole until the new
 // text is on the device. Throws FileWriteError.
+void WriteFile(const NativePath& path, const QByteArray& bytes);
 void WriteFile(const QString& path, const QByteArray& bytes);
+
+// What a name names, symbolic links followed: a pipe or a device is Other.
+enum class NameKind { Nothing, RegularFile, Folder, Other };
+NameKind KindOf(const NativePath& path);
 
 // What the file is now (filewriter::Stamp), to notice another program's write.
 using FileStamp = filewriter::Stamp;
+FileStamp StampOf(const NativePath& path);
 FileStamp StampOf(const QString& path);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/updown.h"
 
+#include <QEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -18,8 +19,17 @@ UpDown::UpDown(QWidget* parent)
     b->setAutoRepeat(true);
     layout->addWidget(b);
   }
+  up_->setAccessibleDescription(QStringLiteral("למעלה"));
+  down_->setAccessibleDescription(QStringLiteral("למטה"));
   connect(up_, &QToolButton::clicked, this, [this] { Step(true); });
   connect(down_, &QToolButton::clicked, this, [this] { Step(false); });
+}
+
+bool UpDown::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTipChange)
+    for (QWidget* w : std::initializer_list<QWidget*>{this, up_, down_})
+      w->setAccessibleName(toolTip());
+  return QWidget::event(event);
 }
 
 void UpDown::SetPosition(int position) { position_ = std::clamp(position, min_, max_); }

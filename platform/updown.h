@@ -1,5 +1,6 @@
 #pragma once
-// An up-down control: two arrow buttons with a position, bound to no other control.
+// An up-down control: two arrow buttons with a position, bound to no other control. Its hint
+// (tool tip) is its accessible name and that of both arrows.
 #include <QWidget>
 
 class QToolButton;
@@ -20,6 +21,9 @@ class UpDown : public QWidget {
     SetPosition(position_);
   }
   void SetIncrement(int step) { increment_ = step; }
+
+ protected:
+  bool event(QEvent* event) override;
 
  signals:
   // A click on an arrow; `up` for the upper one. The position has already moved by one step.

@@ -32,7 +32,8 @@ void SetPrintAlignment(platform::Memo* memo, platform::PrintSurface& surface, in
   if (!ok) Say(memo, QStringLiteral("Printing Error in SetTextAlign"));
 }
 
-void PrintLines(platform::Memo* memo, const QString& title, platform::PrintSurface& surface) {
+void PrintLines(platform::Memo* memo, const QString& title, platform::PrintSurface& surface,
+                const PageStart& pageStart) {
   const QList<QByteArray> lines = memo->Lines();
   if (lines.isEmpty()) {
     Say(memo, QStringLiteral("...אין מה להדפיס"));
@@ -44,8 +45,14 @@ void PrintLines(platform::Memo* memo, const QString& title, platform::PrintSurfa
     const platform::BusyCursor busy;
     surface.BeginDoc(title);
     begun = true;
+    int page = 1;
+    const auto goOn = [&] { return !pageStart || pageStart(page); };
+    if (!goOn()) {
+      surface.Abort();
+      return;
+    }
     // The face the editor draws with: the design face stands for a fixed or a proportional one.
-    surface.SetFont(memo->DisplayFont(), memo->TextColor());
+    surface.SetFont(memo->DrawFont(), memo->TextColor());
     qint64 y = TopMargin;
     const qint64 height = surface.TextExtent(QString::fromUtf16(kSample)).height();
     const qint64 limit = qint64(surface.PageHeight()) - height - BotMargin;
@@ -58,6 +65,11 @@ void PrintLines(platform::Memo* memo, const QString& title, platform::PrintSurfa
       y += height;
       // A new page only when another line follows: no document ends with an empty page.
       if (y >= limit && i + 1 < lines.size()) {
+        ++page;
+        if (!goOn()) {
+          surface.Abort();
+          return;
+        }
         surface.NewPage();
         SetPrintAlignment(memo, surface, x);
         y = TopMargin;

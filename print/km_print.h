@@ -3,6 +3,7 @@
 // direction, page by page, neither wrapped nor clipped.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace platform {
 class Memo;
@@ -25,9 +26,14 @@ inline constexpr const char16_t* kSample = u"HeighTest בדיקת גובה לט�
 // Lines longer than this are printed with their first kMaxLine characters.
 inline constexpr int kMaxLine = 4096;
 
+// Told of each page before it begins, numbered from 1; false abandons the job there.
+using PageStart = std::function<bool(int page)>;
+
 // Prints the whole job on `surface` with the document title `title`; reports its own errors in
-// plain messages and returns normally.
-void PrintLines(platform::Memo* memo, const QString& title, platform::PrintSurface& surface);
+// plain messages and returns normally. A job that `pageStart` abandons is aborted and says
+// nothing.
+void PrintLines(platform::Memo* memo, const QString& title, platform::PrintSurface& surface,
+                const PageStart& pageStart = {});
 
 // The alignment and x of every line from the editor's direction.
 void SetPrintAlignment(platform::Memo* memo, platform::PrintSurface& surface, int& x);

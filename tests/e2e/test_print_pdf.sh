@@ -1,7 +1,8 @@
 # Ctrl+P on a Hebrew document, Enter in the print dialog: with no printer installed the dialog
 # offers its PDF printer writing beside the document (its name with ".pdf"). The PDF bears the
 # document's path as its title; every line ends at the same right edge and reads right to left
-# (the first letter rightmost). Started with /E the same document prints flush left.
+# (the first letter rightmost). Started with /E the same document prints flush left. Esc in the
+# progress window of a long job abandons it: no PDF is left, and the editor goes on.
 source "$(dirname "$0")/lib.sh" "$@"
 for tool in pdftotext python3; do
   command -v "$tool" >/dev/null || e2e_fail "$tool is not installed"
@@ -27,9 +28,20 @@ print_document() {
     sleep 0.1
     waited=$((waited + 1))
   done
+  wait_progress_gone
   e2e_focus "$(xdotool search --onlyvisible --name "$(e2e_regex_quote "$doc")" | head -n 1)"
   e2e_key ctrl+q
   e2e_wait_exit 0
+}
+
+# Waits until the progress window of a job is gone.
+wait_progress_gone() {
+  local waited=0
+  while xdotool search --onlyvisible --name "$(e2e_regex_quote מדפיס)" >/dev/null 2>&1; do
+    [ "$waited" -lt $((E2E_TIMEOUT * 10)) ] || e2e_fail "the progress window stays$(e2e_describe_windows)"
+    sleep 0.1
+    waited=$((waited + 1))
+  done
 }
 
 # Checks the word boxes: "right" or "left" flush, and the title.
@@ -66,3 +78,23 @@ print_document
 check_lines right
 print_document /E
 check_lines left
+
+# A job of thousands of pages, abandoned with Esc in its progress window.
+mkdir "$E2E_WORK/long"
+long="$E2E_WORK/long/long.txt"
+seq 1 300000 | sed 's/$/\r/' >"$long"
+e2e_start "$long"
+e2e_wait_window "$long"
+e2e_focus
+e2e_key ctrl+p
+e2e_wait_window הדפסה
+e2e_key Return
+e2e_wait_window מדפיס
+e2e_focus
+e2e_key Escape
+wait_progress_gone
+e2e_expect_only_files "$E2E_WORK/long" long.txt
+e2e_running || e2e_fail "the editor ended with the job"
+e2e_focus "$(xdotool search --onlyvisible --name "$(e2e_regex_quote "$long")" | head -n 1)"
+e2e_key ctrl+q
+e2e_wait_exit 0

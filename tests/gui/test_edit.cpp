@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDateEdit>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -13,6 +14,8 @@
 #include "util/km_util.h"
 
 namespace {
+
+using gui_test::PrintTo;
 
 using namespace gui_test;
 
@@ -117,6 +120,27 @@ TEST_F(Edit, DateAndDeleteLineCannotBeUndone) {
     form->Memo1->Undo();  // and the editor has nothing to take back
     EXPECT_EQ(Text(), after);
   }
+}
+
+TEST_F(Edit, CtrlShiftZRedoesOneStepOfWhatUndoTookBackAndCtrlYStillDeletesTheLine) {
+  SetText("one\r\ntwo");
+  form->Memo1->ReplaceSelection("A", true);
+  form->Memo1->SetSelection(9, 0);
+  form->Memo1->ReplaceSelection("B", true);
+  PressKey(Qt::CTRL | Qt::Key_Z);
+  PressKey(Qt::CTRL | Qt::Key_Z);
+  ASSERT_EQ(Text(), "one\r\ntwo");
+  form->Memo1->SetModified(false);
+  PressKey(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+  EXPECT_EQ(Text(), "Aone\r\ntwo");
+  EXPECT_TRUE(form->Memo1->Modified()) << "a redo is a change of the document";
+  PressKey(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+  EXPECT_EQ(Text(), "Aone\r\ntwoB");
+  PressKey(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+  EXPECT_EQ(Text(), "Aone\r\ntwoB") << "nothing more to redo";
+  form->Memo1->SetSelection(0, 0);
+  PressKey(Qt::CTRL | Qt::Key_Y);
+  EXPECT_EQ(Text(), "twoB");
 }
 
 TEST_F(Edit, TheDateTextReplacesTheSelection) {
@@ -232,5 +256,59 @@ TEST_F(Calendar, EnterInsertsTheDateBeforeTheSelectionAndEscClosesThePanel) {
   EXPECT_TRUE(form->Memo1->hasFocus());
   EXPECT_FALSE(form->windowState() & Qt::WindowMinimized) << "the picker's Esc does not minimize";
 }
+
+// The date field shows the whole of every date (each month, each day of the week) in the
+// locale's short format, where the design put it; the buttons keep their distances from it; its
+// background is the panel's.
+struct DateLocale {
+  const char* what;
+  const char* locale;
+};
+
+class DateField : public Rows<DateLocale> {
+ protected:
+  void SetUp() override {
+    QLocale::setDefault(QLocale(QLatin1String(GetParam().locale)));
+    Rows<DateLocale>::SetUp();
+  }
+  void TearDown() override {
+    Rows<DateLocale>::TearDown();
+    QLocale::setDefault(QLocale::system());
+  }
+};
+
+TEST_P(DateField, ShowsTheWholeDate) {
+  ASSERT_TRUE(Trigger(form->mnu_Calendar));
+  form->Memo1->setFocus();  // no caret or selection in the field
+  QDateEdit* field = form->DateTimePicker1;
+  auto* edit = field->findChild<QLineEdit*>();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(field->x(), 32);
+  EXPECT_EQ(form->btn_DateInsert->x(), field->geometry().right() + 1 + 7);
+  EXPECT_EQ(form->btn_DateToday->x(), form->btn_DateInsert->x() + 32);
+
+  const QFontMetrics metrics(edit->font());
+  for (int month = 1; month <= 12; ++month)
+    for (int day = 22; day <= 28; ++day) {
+      field->setDate(QDate(2024, month, day));
+      QApplication::processEvents();
+      const QImage drawn = edit->grab().toImage();
+      const Ink ink = InkOf(drawn);
+      const QString shown = edit->text();
+      ASSERT_FALSE(shown.isEmpty());
+      // Cut, the text would lose a character or more at one side (a few faint pixels at its ends
+      // are not ink).
+      EXPECT_GE(ink.right - ink.left + 5, metrics.boundingRect(shown).width())
+          << shown.toStdString() << " in " << edit->width() << " pixels";
+      EXPECT_EQ(drawn.pixelColor(1, 1), form->DatePanel->palette().color(QPalette::Window));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, DateField,
+                         ::testing::Values(DateLocale{"C", "C"}, DateLocale{"German", "de_DE"},
+                                           DateLocale{"Hebrew", "he_IL"},
+                                           DateLocale{"American", "en_US"},
+                                           DateLocale{"Korean", "ko_KR"}),
+                         RowName{});
 
 }  // namespace

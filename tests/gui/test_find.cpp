@@ -219,6 +219,44 @@ TEST_F(Find, ReplaceAllFromTheMiddle) {
   }
 }
 
+// Replace all past the editor's capacity: the capacity message, and the text and the selection
+// as they were, so that no key typed afterwards replaces the range of matches.
+TEST_F(Find, ReplaceAllPastTheCapacityIsRefused) {
+  struct Case {
+    const char* name;
+    qsizetype capacity;
+    QByteArray replaceText;
+    QByteArray expected;  // the text as it was: refused
+  };
+  const QByteArray text = "xaaaa";
+  const Case cases[] = {
+      {"255 letters for each", 20, QByteArray(255, 'R'), text},
+      {"exactly at the capacity", 8, "RR", "xaRRRRRR"},
+      {"a lone break that the editor holds as two bytes", 7, "\n", text},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.shown.clear();
+    memo()->SetCapacity(c.capacity);
+    Load(text, 0, 2);  // "xa" is not the find text: the matches from offset 2
+    memo()->SetModified(false);
+    replace()->SetFindText("a");
+    replace()->SetReplaceText(c.replaceText);
+    Press(replace()->ReplaceAllButton);
+    EXPECT_EQ(memo()->Text(), c.expected);
+    const auto errors = dialogs.Of(testing_support::ShownDialog::Kind::Error);
+    if (c.expected == text) {
+      ASSERT_EQ(errors.size(), 1);
+      EXPECT_EQ(errors[0].text, QStringLiteral("The text is larger than the editor can hold."));
+      EXPECT_EQ(Selection(), std::make_pair(0, 2));
+      EXPECT_FALSE(memo()->Modified());
+    } else {
+      EXPECT_TRUE(errors.isEmpty());
+      EXPECT_EQ(Selection(), std::make_pair(8, 0));
+    }
+  }
+}
+
 TEST_F(Find, EachPressReportsItsOwnButton) {
   Load("a a a a");
   replace()->SetFindText("a");

@@ -1,12 +1,15 @@
 // The about box, the help window and the help document.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include <QApplication>
+#include <QGlyphRun>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTextLayout>
 
 #include "app/km_main.h"
 #include "help/km_read.h"
@@ -227,6 +230,58 @@ TEST_F(HelpWindow, DocumentLayout) {
   EXPECT_TRUE(lines[n - 3].contains(QLatin1String("1.25")));
   EXPECT_TRUE(lines[n - 2].isEmpty());
   EXPECT_EQ(lines[n - 1], QStringLiteral(" *** סוף המסמך ***"));
+}
+
+// Paths, commands and options read left to right in the right-to-left help window: laid out
+// as the window lays each line out, every character of such a run stands to the right of the one
+// before it. A run is a stretch of ASCII (and left-to-right marks) without blanks that holds a
+// letter or digit and a path or command sign, without the sentence's own punctuation around it and
+// the hyphen that joins it to a Hebrew prefix ("ו-").
+TEST_F(HelpWindow, PathsAndCommandsReadLeftToRight) {
+  const QFont font = ReadMeForm->rm_Memo1->DrawFont();
+  const QChar lrm(0x200E);
+  const QRegularExpression run(QStringLiteral("[!-~\\x{200E}]+"));
+  const QString signs = QStringLiteral("/~'=*_[]<");
+  int checked = 0;
+  for (const QString& line : km_read::HelpDocument().split(u'\n')) {
+    QTextLayout layout(line, font);
+    QTextOption option;
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (auto it = run.globalMatch(line); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      int from = int(m.capturedStart()), to = int(m.capturedEnd());
+      while (to > from && QStringLiteral(",.;:)\"").contains(line[to - 1])) --to;
+      while (from < to && QStringLiteral("(\"").contains(line[from])) ++from;
+      if (from < to && line[from] == u'-' && from > 0 &&
+          line[from - 1].script() == QChar::Script_Hebrew)
+        ++from;
+      const QString token = line.mid(from, to - from);
+      const auto any = [&token](auto test) {
+        return std::any_of(token.begin(), token.end(), test);
+      };
+      if (!any([](QChar c) { return c.isLetterOrNumber(); }) ||
+          !any([&signs](QChar c) { return signs.contains(c); }))
+        continue;
+      ++checked;
+      qreal previous = -1e9;
+      for (int i = from; i < to; ++i) {
+        if (line[i] == lrm) continue;
+        const QList<QGlyphRun> glyphs = layout.glyphRuns(i, 1);
+        if (glyphs.isEmpty() || glyphs[0].positions().isEmpty()) continue;
+        const qreal x = glyphs[0].positions()[0].x();
+        EXPECT_GT(x, previous) << "\"" << token.toStdString() << "\" at its character "
+                               << i - from + 1 << " in: " << line.toStdString();
+        if (x <= previous) break;
+        previous = x;
+      }
+    }
+  }
+  EXPECT_GT(checked, 20);
 }
 
 }  // namespace

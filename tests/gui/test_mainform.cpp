@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -431,6 +432,58 @@ TEST_F(MainForm, StatusTextFallsBackToTheCreditLine) {
   form->SetStatusText(QString());
   EXPECT_EQ(form->StatusPanels[1]->text(), Tmainform::CreditLine());
   EXPECT_TRUE(form->StatusPanels[0]->text().isEmpty());
+}
+
+// Both status panels show their text against their right edge, Hebrew or not.
+TEST_F(MainForm, StatusTextSitsAtTheRightOfItsPanel) {
+  struct Case {
+    int panel;
+    QString text;
+  };
+  const Case cases[] = {
+      {1, QStringLiteral("...מדפיס")},
+      {1, QStringLiteral("Printing")},
+      {0, QStringLiteral("UTF-8")},
+      {0, QStringLiteral("עברית")},
+  };
+  for (const Case& c : cases) {
+    QLabel* panel = form->StatusPanels[c.panel];
+    panel->setText(c.text);
+    QApplication::processEvents();
+    EXPECT_EQ(FlushOf(panel->grab(panel->contentsRect()).toImage()), Flush::Right)
+        << c.panel << ' ' << c.text.toStdString();
+  }
+}
+
+// A right-to-left menu is the mirror of the same menu laid out left to right: each item's caption
+// and shortcut stand as far from the frame on their side as they do there.
+TEST_F(MainForm, MenuTextsAreTheMirrorOfALeftToRightMenu) {
+  QMenu* menu = form->mnu_File;
+  ASSERT_EQ(menu->layoutDirection(), Qt::RightToLeft);
+  const QList<QAction*> items = {form->mnu_FileOpen, form->mnu_SaveAs, form->mnu_FileNew,
+                                 form->mnu_LoadAscii, form->mnu_Quit};
+  // Each item's room between its frame and its first and last inked columns.
+  const auto marginsOf = [&](Qt::LayoutDirection direction) {
+    menu->setLayoutDirection(direction);
+    menu->resize(menu->sizeHint());
+    const QImage image = menu->grab().toImage();
+    QList<std::pair<int, int>> margins;
+    for (QAction* action : items) {
+      const QRect row = menu->actionGeometry(action).adjusted(2, 2, -2, -2);  // inside the frame
+      const Ink ink = InkOf(image.copy(row));
+      margins.append({ink.left, row.width() - 1 - ink.right});
+    }
+    return margins;
+  };
+  const auto rightToLeft = marginsOf(Qt::RightToLeft);
+  const auto leftToRight = marginsOf(Qt::LeftToRight);
+  menu->setLayoutDirection(Qt::RightToLeft);
+  for (int i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(items[i]->objectName().toStdString());
+    EXPECT_NEAR(rightToLeft[i].first, leftToRight[i].second, 1);
+    EXPECT_NEAR(rightToLeft[i].second, leftToRight[i].first, 1);
+    EXPECT_GT(rightToLeft[i].first, 4) << "ink against the left frame";
+  }
 }
 
 // The bar that ends each line is drawn at one place: every letter, Hebrew included, takes the

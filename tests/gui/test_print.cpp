@@ -1,18 +1,37 @@
 // Printing: the lines, places and pages a job draws, its messages, and the print command.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QFontInfo>
+#include <QGlyphRun>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRawFont>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTextLayout>
+#include <QTimer>
+#include <functional>
 
 #include "app/km_main.h"
 #include "hebrew/km_heb.h"
+#include "platform/dialogs.h"
+#include "platform/fontdialog.h"
 #include "platform/memo.h"
+#include "platform/printprogress.h"
 #include "platform/printsurface.h"
+#include "platform/textcodec.h"
 #include "print/km_print.h"
 #include "tests/gui/fixture.h"
 #include "tests/support/recording_surface.h"
@@ -23,6 +42,42 @@ using namespace gui_test;
 using platform::TextAlign;
 using testing_support::RecordingSurface;
 using testing_support::ShownDialog;
+
+// The PostScript name of a face (its name table's record 6), as a PDF names its fonts.
+QString PostScriptName(const QRawFont& face) {
+  const QByteArray table = face.fontTable("name");
+  const auto u16 = [&](qsizetype at) {
+    return at + 2 <= table.size() ? (uchar(table[at]) << 8) | uchar(table[at + 1]) : 0;
+  };
+  const int count = u16(2), strings = u16(4);
+  for (int i = 0; i < count; ++i) {
+    const int record = 6 + 12 * i;
+    if (u16(record + 6) != 6) continue;
+    const int platform = u16(record), length = u16(record + 8), at = strings + u16(record + 10);
+    if (platform == 1) return QString::fromLatin1(table.mid(at, length));
+    QString name;
+    for (int k = 0; k + 1 < length; k += 2) name += QChar(char16_t(u16(at + k)));
+    return name;
+  }
+  return QString();
+}
+
+// The fonts a PDF draws with, as pdffonts lists them (without a subset's tag).
+QStringList PdfFonts(const QString& pdf) {
+  QProcess run;
+  run.start(QStringLiteral("pdffonts"), {pdf});
+  if (!run.waitForFinished(20000) || run.exitCode() != 0) return {QStringLiteral("<pdffonts>")};
+  QStringList fonts = QString::fromUtf8(run.readAllStandardOutput()).split(u'\n');
+  fonts = fonts.mid(2);  // the header and its rule
+  QStringList names;
+  for (const QString& line : fonts) {
+    const QString name = line.section(u' ', 0, 0, QString::SectionSkipEmpty);
+    if (!name.isEmpty()) names << name.mid(name.indexOf(u'+') + 1);
+  }
+  names.removeDuplicates();
+  names.sort();
+  return names;
+}
 
 class Print : public MainForm {
  protected:
@@ -38,6 +93,43 @@ class Print : public MainForm {
     QStringList texts;
     for (const ShownDialog& d : dialogs.Of(ShownDialog::Kind::Message)) texts << d.text;
     return texts;
+  }
+  // The texts the status bar painted while `run` ran, the credit line left out.
+  QStringList StatusDuring(const std::function<void()>& run) {
+    struct Watch : QObject {
+      QLabel* panel;
+      QStringList seen;
+      bool eventFilter(QObject*, QEvent* e) override {
+        const QString text = panel->text();
+        if (e->type() == QEvent::Paint && text != Tmainform::CreditLine() &&
+            (seen.isEmpty() || seen.last() != text))
+          seen << text;
+        return false;
+      }
+    } watch;
+    watch.panel = form->StatusPanels[1];
+    watch.panel->installEventFilter(&watch);
+    run();
+    watch.panel->removeEventFilter(&watch);
+    return watch.seen;
+  }
+  // Prints the open document to `pdf` through the print command; Esc in the progress window once
+  // the status bar shows page `escAt` (never when 0).
+  void PrintTo(const QString& pdf, int escAt = 0) {
+    dialogs.printToFile = pdf;
+    dialogs.printAnswers = {true};
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+      if (form->StatusPanels[1]->text() != QStringLiteral("...מדפיס עמוד %1").arg(escAt)) return;
+      QWidget* progress = QApplication::activeModalWidget();
+      ASSERT_NE(progress, nullptr);
+      QCoreApplication::postEvent(progress,
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      press.stop();
+    });
+    if (escAt > 0) press.start(0);
+    ASSERT_TRUE(Trigger(form->mnu_Print));
+    EXPECT_EQ(form->StatusPanels[1]->text(), Tmainform::CreditLine());
   }
   static QByteArray Numbered(int count) {
     QByteArray text;
@@ -178,31 +270,44 @@ TEST_F(Print, PrinterSurfaceReportsWhetherTheAlignmentWasSet) {
   EXPECT_FALSE(surface.SetTextAlign(TextAlign::Left)) << "the document has ended";
 }
 
-// Events waiting when a job starts run between its pages (the window repaints), not before.
-TEST_F(Print, EventsRunBetweenPages) {
-  struct Receiver : QObject {
-    bool got = false;
-    bool event(QEvent* e) override {
-      if (e->type() != QEvent::User) return QObject::event(e);
-      got = true;
-      return true;
+// The job tells the window of each page; Esc or the Cancel button, pressed while a page prints,
+// abandons the job before the next one begins, and nothing is said.
+TEST_F(Print, TheProgressWindowShowsThePagesAndCancels) {
+  enum class Press { Nothing, Esc, Cancel };
+  for (const Press press : {Press::Nothing, Press::Esc, Press::Cancel}) {
+    SCOPED_TRACE(int(press));
+    surface = RecordingSurface();
+    platform::PrintProgress progress(form.get());
+    QStringList told, shown;
+    surface.onNewPage = [&](int page) {
+      shown << progress.PageLabel->text();
+      if (page != 3 || press == Press::Nothing) return;
+      // Queued as a person's key or click is, for the window to take between pages.
+      if (press == Press::Esc)
+        QCoreApplication::postEvent(
+            &progress, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      else
+        QMetaObject::invokeMethod(progress.CancelButton, &QPushButton::click, Qt::QueuedConnection);
+    };
+    form->Memo1->SetText(Numbered(400));  // 65 lines a page: 7 pages
+    km_print::PrintLines(form->Memo1, QStringLiteral("job"), surface, [&](int page) {
+      told << QString::number(page);
+      return progress.Page(QStringLiteral("page %1").arg(page));
+    });
+    EXPECT_TRUE(Messages().isEmpty());
+    if (press == Press::Nothing) {
+      EXPECT_EQ(told, (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+      EXPECT_EQ(surface.calls.last(), QStringLiteral("end"));
+      EXPECT_EQ(surface.outs.size(), 400);
+      continue;
     }
-  };
-  for (const int lines : {10, 400}) {
-    Receiver receiver;
-    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
-    form->Memo1->SetText(Numbered(lines));
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(Path(QStringLiteral("job.pdf")));
-    {
-      platform::PrinterSurface surface(printer);
-      km_print::PrintLines(form->Memo1, QStringLiteral("job"), surface);
-    }
-    EXPECT_EQ(receiver.got, lines > 100) << lines << " lines";
-    QCoreApplication::removePostedEvents(&receiver);
+    EXPECT_FALSE(progress.isVisible()) << "the window goes when cancelled";
+    EXPECT_EQ(told, (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(shown, (QStringList{"page 2", "page 3"})) << "each page shown as it begins";
+    EXPECT_EQ(surface.calls, (QStringList{"begin", "page", "page", "abort"}));
+    EXPECT_EQ(surface.outs.size(), 3 * 65);
+    EXPECT_EQ(surface.outs.last().page, 3);
   }
-  EXPECT_TRUE(Messages().isEmpty());
 }
 
 TEST_F(Print, PdfNameOffered) {
@@ -233,14 +338,22 @@ TEST_F(Print, PrintCommandWritesThePdfAndRestoresTheStatus) {
   EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Print)[0].text, doc) << "the job's name";
   EXPECT_EQ(dialogs.Of(ShownDialog::Kind::Print)[0].caption, Path(QStringLiteral("notes.pdf")));
 
+  // An older PDF of that name is replaced whole; the status text counts the pages as they go.
   const QString pdf = Path(QStringLiteral("out.pdf"));
+  WriteBytes(pdf, QByteArray(100'000, 'o'));
   dialogs.printToFile = pdf;
   dialogs.printAnswers = {true};
-  ASSERT_TRUE(Trigger(form->mnu_Print));
+  const QStringList status = StatusDuring([&] { ASSERT_TRUE(Trigger(form->mnu_Print)); });
   const QByteArray bytes = ReadBytes(pdf);
   EXPECT_TRUE(bytes.startsWith("%PDF")) << bytes.left(20).toStdString();
+  EXPECT_TRUE(bytes.trimmed().endsWith("%%EOF"));
   const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?!s)"));
-  EXPECT_GE(QString::fromLatin1(bytes).count(page), 2) << "150 lines take more than one page";
+  const qsizetype pages = QString::fromLatin1(bytes).count(page);
+  EXPECT_GE(pages, 2) << "150 lines take more than one page";
+  QStringList counted{QStringLiteral("...מדפיס")};
+  for (qsizetype i = 1; i <= pages; ++i) counted << QStringLiteral("...מדפיס עמוד %1").arg(i);
+  EXPECT_EQ(status, counted);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"notes.txt", "out.pdf"}));
   EXPECT_TRUE(dialogs.Of(ShownDialog::Kind::Message).isEmpty());
   EXPECT_EQ(form->StatusPanels[1]->text(), Tmainform::CreditLine());
   EXPECT_TRUE(form->StatusPanels[0]->text().isEmpty());
@@ -252,6 +365,145 @@ TEST_F(Print, PrintCommandWritesThePdfAndRestoresTheStatus) {
   ASSERT_EQ(dialogs.Of(ShownDialog::Kind::Message).size(), 1);
   EXPECT_TRUE(dialogs.Of(ShownDialog::Kind::Message)[0].text.startsWith("Printing error: "));
   EXPECT_EQ(form->StatusPanels[1]->text(), Tmainform::CreditLine());
+}
+
+// Esc while a job prints: no PDF, not even part of one, and an older one as it was.
+TEST_F(Print, AnAbandonedJobLeavesNoPdf) {
+  const QString doc = Path(QStringLiteral("notes.txt"));
+  WriteBytes(doc, Numbered(1000));
+  form->OpenDocument(doc);
+  const QString pdf = Path(QStringLiteral("notes.pdf"));
+  for (const bool older : {false, true}) {
+    SCOPED_TRACE(older ? "an older PDF" : "no PDF before");
+    if (older) WriteBytes(pdf, "older");
+    PrintTo(pdf, 3);
+    EXPECT_EQ(ReadBytes(pdf), older ? QByteArray("older") : QByteArray("<missing>"));
+    const QStringList files =
+        older ? QStringList{"notes.pdf", "notes.txt"} : QStringList{"notes.txt"};
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), files);
+    EXPECT_TRUE(Messages().isEmpty());
+  }
+}
+
+// A PDF that cannot be written whole says why, and an older one stays as it was: on a full
+// device written directly (/dev/full), and on a full file system (a 64 KiB tmpfs).
+TEST_F(Print, APdfThatCannotBeWrittenWholeIsReported) {
+  const QString doc = Path(QStringLiteral("notes.txt"));
+  WriteBytes(doc, Numbered(150));
+  form->OpenDocument(doc);
+  const QString full = QStringLiteral(": No space left on device");
+
+  PrintTo(QStringLiteral("/dev/full"));
+  EXPECT_EQ(Messages(), QStringList{"Printing error: cannot write /dev/full" + full});
+
+  const QString small = Path(QStringLiteral("small"));
+  ASSERT_TRUE(QDir().mkpath(small));
+  if (::mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "mounting a tmpfs needs root";
+  const auto unmount =
+      qScopeGuard([&] { ::umount2(QFile::encodeName(small).constData(), MNT_DETACH); });
+  const QString pdf = small + QStringLiteral("/notes.pdf");
+  WriteBytes(pdf, QByteArray(2000, 'o'));
+  {
+    QFile filler(small + QStringLiteral("/filler"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    while (filler.write(QByteArray(4096, 'f')) == 4096 && filler.flush()) {
+    }
+  }
+  PrintTo(pdf);
+  EXPECT_EQ(Messages().value(1), "Printing error: cannot write " + pdf + full);
+  EXPECT_EQ(ReadBytes(pdf), QByteArray(2000, 'o'));
+  EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{"filler", "notes.pdf"}));
+}
+
+// The print dialog offers no page range: its "Pages from … to" and "Pages" buttons are disabled,
+// stay so when the dialog would enable them again (another printer chosen), and pressing them
+// chooses nothing.
+TEST_F(Print, ThePrintDialogOffersNoPageRange) {
+  QPrinter printer(QPrinter::HighResolution);
+  platform::PreparePrinter(printer, QStringLiteral("job"), Path(QStringLiteral("job.pdf")));
+  int looked = 0;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    // The part of the dialog that holds the range, as its Options button shows it.
+    for (QWidget* part : dialog->findChildren<QWidget*>(QStringLiteral("QPrintSettingsOutput")))
+      part->show();
+    for (const char* name : {"printRange", "pagesRadioButton"}) {
+      auto* button = dialog->findChild<QRadioButton*>(QLatin1String(name));
+      ASSERT_NE(button, nullptr) << name;
+      ++looked;
+      EXPECT_TRUE(button->isVisible()) << name;
+      EXPECT_FALSE(button->isEnabled()) << name;
+      QTest::mouseClick(button, Qt::LeftButton);
+      button->click();
+      EXPECT_FALSE(button->isChecked()) << name;
+      button->setEnabled(true);
+      EXPECT_FALSE(button->isEnabled()) << name << " enabled again";
+    }
+    auto* all = dialog->findChild<QRadioButton*>(QStringLiteral("printAll"));
+    ASSERT_NE(all, nullptr);
+    EXPECT_TRUE(all->isChecked());
+    dialog->accept();
+  });
+  platform::QtDialogs real;
+  EXPECT_TRUE(real.ExecutePrint(form.get(), printer));
+  EXPECT_EQ(looked, 2);
+  EXPECT_EQ(printer.printRange(), QPrinter::AllPages);
+}
+
+// After a change of font, each script prints in the face the editor draws it in: the PDF's
+// fonts are the faces of the editor's own lines. The font comes as the font dialog gives it.
+TEST_F(Print, EachScriptPrintsInTheFaceTheEditorDraws) {
+  struct Case {
+    const char* what;
+    bool proportional;
+    const char* family;
+    const char* style;
+  };
+  const Case cases[] = {
+      {"the design face kept, bold oblique", false, "Miriam Mono CLM", "BoldOblique"},
+      {"the proportional design face", true, "Miriam CLM", "Bold"},
+      {"a face without Hebrew letters", false, "DejaVu Serif", "Italic"},
+      {"a fixed face whose Hebrew comes from another", false, "DejaVu Sans Mono", "Bold"},
+  };
+  // "Hello שלום world" in Windows-1255.
+  const QByteArray line = "Hello \xF9\xEC\xE5\xED world";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.proportional != form->mnu_FontProp->isChecked()) {
+      ASSERT_TRUE(Trigger(form->mnu_FontProp));
+    }
+    QFont shown = form->Memo1->DisplayFont();
+    shown.setFamily(QFontInfo(shown).family());
+    platform::FontColorDialog dialog(shown, form->Memo1->TextColor());
+    auto* fonts = dialog.findChild<QFontDialog*>();
+    ASSERT_NE(fonts, nullptr);
+    fonts->setCurrentFont(
+        QFontDatabase::font(QString::fromLatin1(c.family), QString::fromLatin1(c.style), 14));
+    dialogs.fontAnswers = {dialog.SelectedFont()};
+    ASSERT_TRUE(Trigger(form->mnu_FontDlg));
+    form->Memo1->SetText(line + "\r\n");
+    QApplication::processEvents();
+
+    QTextLayout layout(platform::DecodeText(line), form->Memo1->DrawFont(), form->Memo1);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList drawn;
+    for (const QGlyphRun& run : layout.glyphRuns()) drawn << PostScriptName(run.rawFont());
+    drawn.removeDuplicates();
+    drawn.sort();
+    ASSERT_GE(drawn.size(), 1);
+
+    const QString pdf = Path(QStringLiteral("fonts.pdf"));
+    dialogs.printToFile = pdf;
+    dialogs.printAnswers = {true};
+    ASSERT_TRUE(Trigger(form->mnu_Print));
+    EXPECT_EQ(PdfFonts(pdf).join(u' ').toStdString(), drawn.join(u' ').toStdString());
+  }
+  EXPECT_TRUE(Messages().isEmpty());
 }
 
 }  // namespace

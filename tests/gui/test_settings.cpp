@@ -6,8 +6,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPalette>
+#include <QScreen>
 
 #include "app/km_main.h"
 #include "platform/memo.h"
@@ -249,6 +251,43 @@ TEST_F(Settings, LoadedValuesAndDefaults) {
   form->SaveSettings();
   EXPECT_TRUE(ReadBytes(ini).contains("\nFontColor=-2147483640\n"));
   EXPECT_TRUE(dialogs.shown.isEmpty());
+}
+
+// The window's outer frame as a place in the file gives it: on the screen, its size within the
+// available area; a place that can be shown is kept to the pixel.
+TEST_F(Settings, StoredPlaceThatCannotBeShownIsBroughtOnScreen) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_GT(area.width(), 600);
+  ASSERT_GT(area.height(), 400);
+  struct Case {
+    const char* what;
+    QByteArray place;
+    QRect outer;
+  };
+  const Case cases[] = {
+      {"a place that fits", "ViewLeft=20\nViewTop=30\nViewWidth=300\nViewHeight=280\n",
+       QRect(20, 30, 300, 280)},
+      {"off the right edge", "ViewLeft=5000\nViewTop=30\nViewWidth=520\nViewHeight=280\n",
+       QRect(area.x() + area.width() - 520, 30, 520, 280)},
+      {"above the top edge", "ViewLeft=20\nViewTop=-400\nViewWidth=520\nViewHeight=280\n",
+       QRect(20, area.y(), 520, 280)},
+      {"the largest size", "ViewLeft=0\nViewTop=0\nViewWidth=2147483647\nViewHeight=2147483647\n",
+       area},
+  };
+  for (const Case& c : cases) {
+    form->SetOuterGeometry(QRect(10, 10, 517, 288));
+    Load("[KULMO]\n" + c.place);
+    QApplication::processEvents();
+    const auto text = [](const QRect& r) {
+      return QStringLiteral("%1,%2 %3x%4")
+          .arg(r.x())
+          .arg(r.y())
+          .arg(r.width())
+          .arg(r.height())
+          .toStdString();
+    };
+    EXPECT_EQ(text(form->frameGeometry()), text(c.outer)) << c.what;
+  }
 }
 
 TEST_F(Settings, RecentFilesFromTheFile) {

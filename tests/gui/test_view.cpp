@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <vector>
 
 #include "hebrew/km_ascii.h"
 #include "hebrew/km_heb.h"
@@ -64,6 +66,67 @@ TEST_F(View, SizeArrowsStepByTwoWithinTheBoundsTestedBeforeTheStep) {
     EXPECT_EQ(Hint(), HintFor(c.to));
     EXPECT_EQ(form->udFontSize->Position(), std::min(c.to, 100));
   }
+}
+
+TEST_F(View, CtrlWheelOverTheTextStepsTheSizeAsTheArrowsDoAndScrollsNothing) {
+  struct Case {
+    const char* what;
+    int from;
+    std::vector<int> deltas;  // each event's turn, 120 a notch, positive away from the person
+    int to;
+    bool ctrl = true;
+  };
+  const Case cases[] = {
+      {"a notch up", 10, {120}, 12},
+      {"a notch down", 10, {-120}, 8},
+      {"two notches in one event", 10, {240}, 14},
+      {"down past the lower limit", 10, {-120, -120}, 8},
+      {"up at the upper limit", 72, {120}, 72},
+      {"up from below the upper limit", 71, {120}, 73},
+      {"a touchpad's thirds of a notch", 10, {40, 40, 40}, 12},
+      {"half a notch", 10, {60}, 10},
+      {"without Ctrl the wheel scrolls", 10, {-120}, 10, false},
+  };
+  QByteArray text;
+  for (int i = 0; i < 300; ++i) text += "line " + QByteArray::number(i) + "\r\n";
+  Memo()->SetText(text);
+  QApplication::processEvents();
+  const auto topLine = [this] { return Memo()->LineOfOffset(Memo()->OffsetAt(QPoint(2, 2))); };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetSize(c.from);
+    Memo()->ScrollTo(Memo()->ScrollMaximum() / 2);
+    QApplication::processEvents();
+    const int top = topLine();
+    ASSERT_GT(top, 0);
+    // The wheel reaches the widget under the pointer, as a real one does.
+    QWidget* under = Memo()->childAt(Memo()->rect().center());
+    ASSERT_NE(under, nullptr);
+    const QPointF at = under->rect().center();
+    for (const int delta : c.deltas) {
+      QWheelEvent wheel(at, under->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                        c.ctrl ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(under, &wheel);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(Size(), c.to);
+    EXPECT_EQ(Hint(), HintFor(c.to));
+    EXPECT_EQ(form->udFontSize->Position(), c.to);
+    if (c.ctrl)
+      EXPECT_EQ(topLine(), top);
+    else
+      EXPECT_GT(topLine(), top);
+  }
+  // Saved as a size set by the arrows is.
+  const QString ini = Path(QStringLiteral("kulmo.INI"));
+  Seam().FIniName() = ini;
+  SetSize(20);
+  QWidget* under = Memo()->childAt(Memo()->rect().center());
+  QWheelEvent wheel(QPointF(5, 5), under->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                    Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(under, &wheel);
+  ASSERT_TRUE(Trigger(form->mnu_optSaveNow));
+  EXPECT_TRUE(ReadBytes(ini).contains("\r\nFontSize=22\r\n")) << ReadBytes(ini).toStdString();
 }
 
 TEST_F(View, TheDirectionSurvivesEveryViewChange) {

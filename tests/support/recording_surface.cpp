@@ -14,6 +14,7 @@ void RecordingSurface::BeginDoc(const QString& t) {
 void RecordingSurface::NewPage() {
   calls << QStringLiteral("page");
   ++pages;
+  if (onNewPage) onNewPage(pages);
 }
 
 void RecordingSurface::EndDoc() { calls << QStringLiteral("end"); }

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 #include "platform/printsurface.h"
 
@@ -28,6 +29,8 @@ class RecordingSurface : public platform::PrintSurface {
   bool failBegin = false;
   int failTextOutAt = -1;
   bool alignFails = false;
+  // Called as each new page begins, with its number (from 2): what a person does meanwhile.
+  std::function<void(int page)> onNewPage;
 
   // What the job did: "begin", "page", "end", "abort" in order; the lines drawn; the title,
   // font and colour it was given; the text whose extent was asked.

@@ -2,7 +2,8 @@
 # Runs a command against a private X server: Xvfb on the first free display, no window manager,
 # keymap with the layouts us,il (groups "English (US)" and "Hebrew"). With --wayland, the command
 # is a Wayland client instead, of a private weston with a seat (its X11 back end on that server,
-# tests/support/weston.sh), and sees no X display.
+# tests/support/weston.sh), and sees no X display: the X server, whose keys and keymap the
+# compositor takes, is named by KULMO_TEST_X_DISPLAY instead, for a test that presses keys there.
 #
 #   bash run_under_xvfb.sh [--wayland] COMMAND [ARGUMENT...]
 #
@@ -66,6 +67,7 @@ timeout 10 setxkbmap -layout us,il || fail "setxkbmap -layout us,il failed"
 if [ "$wayland" = 1 ]; then
   weston_start x11 "$work/weston.log" "$XVFB_TIMEOUT" $((X11_TEST_TIMEOUT + 60)) ||
     fail "$WESTON_ERROR"
+  export KULMO_TEST_X_DISPLAY=$DISPLAY
   unset DISPLAY
 fi
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <string>
 #include <string_view>
@@ -131,6 +132,13 @@ void ExpectOnePassAsLoop(const Editor& before, const std::string& pattern,
                                                 pattern, replacement, options);
   std::string onePass = before.text;
   onePass.replace(r.begin, r.end - r.begin, r.text);
+  // The count that comes before the result is built agrees with it.
+  const ReplaceAllCount counted = CountReplaceAll(before.text, before.selStart, before.selLength,
+                                                  pattern, replacement.size(), options);
+  ASSERT_EQ(counted.count, r.count);
+  ASSERT_EQ(counted.begin, r.begin);
+  ASSERT_EQ(counted.end, r.end);
+  ASSERT_EQ(counted.length, static_cast<std::ptrdiff_t>(onePass.size()));
   const auto caret = r.count ? r.begin + static_cast<std::ptrdiff_t>(r.text.size()) : -1;
   ASSERT_EQ(onePass, loop.text) << "text \"" << before.text << "\" selection " << before.selStart
                                 << "+" << before.selLength << " pattern \"" << pattern
@@ -195,6 +203,17 @@ TEST(ReplaceAllInBuffer, FromTheMiddleAndWithTheFindTextInside) {
   r = ReplaceAllInBuffer("abc", 0, 0, "z", "y", frDown);
   EXPECT_EQ(r.count, 0u);
   EXPECT_EQ(r.end - r.begin, 0);
+}
+
+// A length that does not fit in the offsets is the largest one, never one that wrapped round.
+TEST(CountReplaceAll, TheLengthSaturates) {
+  constexpr auto kMax = std::numeric_limits<std::ptrdiff_t>::max();
+  const std::size_t huge = std::numeric_limits<std::size_t>::max() / 2;
+  EXPECT_EQ(CountReplaceAll("aaa", 0, 0, "a", huge, frDown).length, kMax);
+  EXPECT_EQ(CountReplaceAll("a", 0, 0, "a", static_cast<std::size_t>(kMax), frDown).length, kMax);
+  EXPECT_EQ(CountReplaceAll("ab", 0, 0, "a", static_cast<std::size_t>(kMax) - 1, frDown).length,
+            kMax);
+  EXPECT_EQ(CountReplaceAll("abc", 0, 0, "a", 0, frDown).length, 2);
 }
 
 }  // namespace

@@ -5,12 +5,13 @@
 # list fails; a listed one that no longer shows is reported, so that its line can go.
 #   qt_syntax_check.sh WINDOWS_BUILD_DIR
 # The Qt-side sources are the program's sources that the Windows build (compile_commands.json)
-# does not compile.
+# does not compile, less those that only a Linux build compiles (linux_only_sources.txt).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "$1" && pwd)
 known="$root/tests/windows/qt_syntax_known_errors.txt"
+linux_only="$root/tests/windows/linux_only_sources.txt"
 cxx=${KULMO_WINDOWS_CXX:-x86_64-w64-mingw32-g++-posix}
 qt=$(pkg-config --variable=includedir Qt6Core)
 
@@ -29,6 +30,8 @@ else
   mapfile -t all < <(find "${dirs[@]}" -name '*.cpp' | sort)
 fi
 mapfile -t compiled < <(sed -n 's/^ *"file": "\(.*\)",\{0,1\}$/\1/p' "$build/compile_commands.json")
+mapfile -t skipped < <(grep -v -e '^#' -e '^[[:space:]]*$' "$linux_only" || true)
+for f in "${skipped[@]}"; do compiled+=("$root/$f"); done
 [ ${#compiled[@]} -gt 0 ] || { echo "no sources in $build/compile_commands.json" >&2; exit 1; }
 sources=()
 for f in "${all[@]}"; do
