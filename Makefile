@@ -3,6 +3,7 @@
 PACKAGES := cmake g++ make pkg-config clang-format \
 	qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-qpa-plugins \
 	libx11-dev libxtst-dev libwayland-dev libxkbcommon-dev qt6-base-private-dev \
+	libxdamage-dev libxfixes-dev xclip \
 	googletest libgtest-dev libgmock-dev libbenchmark-dev \
 	xvfb xauth xdotool x11-xkb-utils x11-apps x11-utils openbox poppler-utils imagemagick python3 \
 	weston qt6-wayland \
@@ -15,6 +16,9 @@ PACKAGES := cmake g++ make pkg-config clang-format \
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix wine wine64 locales
 
 BUILD   ?= build
+# `make bench BENCH="bench_window:open,keys bench_cnvrt"`: only the benchmarks (and
+# bench_window's groups) named; all of them when empty.
+BENCH   ?=
 JOBS    ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS    ?=
 PREFIX  ?= /usr/local
@@ -102,7 +106,7 @@ test-windows: deps-windows
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
-	bash $(BUILD)/bench/run.sh
+	bash $(BUILD)/bench/run.sh $(BENCH)
 
 # Stripped, under PREFIX, staged below DESTDIR when it is set. CMake lists the files in
 # $(BUILD)/install_manifest.txt without DESTDIR; $(BUILD)/installed_files.txt keeps them as they

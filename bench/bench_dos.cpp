@@ -1,6 +1,6 @@
-// DOS Hebrew in the editor: opening a 20 MB DOS Hebrew file with the right-to-left conversion,
-// until the converted document is shown, and exporting a 20 MB document in the DOS form; each
-// beside a plain open of a Windows-1255 file of the same size, in the same run.
+// DOS Hebrew in the editor: exporting a 20 MB document in the DOS form, beside a plain open of a
+// Windows-1255 file of the same size in the same run. (Opening DOS Hebrew through the question
+// and the conversion is timed from outside by bench_window.)
 //
 // Run with QT_QPA_PLATFORM=offscreen (the default when it is not set).
 
@@ -13,7 +13,6 @@
 #include "app/km_main.h"
 #include "bench/bench_support.h"
 #include "bench/cnvrt_corpus.h"
-#include "hebrew/km_ascii.h"
 #include "platform/dialogs.h"
 #include "platform/memo.h"
 
@@ -25,10 +24,9 @@ using bench_support::Settle;
 
 constexpr std::size_t kBytes = 20'000'000;
 constexpr int kRuns = 7;
-constexpr double kMaxConvertRatio = 1.3;
 constexpr double kMaxExportRatio = 0.5;
 
-// Answers the conversion question with "right to left" and the save dialog with a fixed path.
+// Answers the save dialog with a fixed path.
 class Answering : public platform::QtDialogs {
  public:
   QString exportPath;
@@ -36,11 +34,10 @@ class Answering : public platform::QtDialogs {
     dialog.fileName = exportPath;
     return true;
   }
-  int ExecuteModal(QDialog&) override { return TAskASCIIForm::mrOk; }
 };
 
 Answering g_dialogs;
-std::string g_windowsPath, g_dosPath;
+std::string g_windowsPath;
 bench_support::Timings g_timings;
 
 void BenchOpen(benchmark::State& state, const std::string* path, const char* name) {
@@ -87,9 +84,7 @@ int main(int argc, char** argv) {
 
   const std::filesystem::path folder = bench_support::NewFolder("bench_dos");
   g_windowsPath = (folder / "windows.txt").string();
-  g_dosPath = (folder / "dos.txt").string();
   WriteCorpus(g_windowsPath, cnvrt_corpus::CodePage::Windows1255);
-  WriteCorpus(g_dosPath, cnvrt_corpus::CodePage::Dos862);
   g_dialogs.exportPath = QString::fromStdString((folder / "export.asc").string());
 
   {
@@ -97,7 +92,6 @@ int main(int argc, char** argv) {
     platform::SetCurrentDialogs(&g_dialogs);
     auto timed = [](benchmark::internal::Benchmark* b) { bench_support::Repeated(b, kRuns); };
     timed(benchmark::RegisterBenchmark("PlainOpen/20MB", BenchOpen, &g_windowsPath, "plain"));
-    timed(benchmark::RegisterBenchmark("OpenDosConvertRTL/20MB", BenchOpen, &g_dosPath, "convert"));
     timed(benchmark::RegisterBenchmark("ExportDos/20MB", BenchExport));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -106,14 +100,10 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(folder);
 
   const double plain = g_timings.Median("plain");
-  const double convert = g_timings.Median("convert");
   const double exported = g_timings.Median("export");
   using bench_support::Verdict;
   std::printf("\n20 MB documents, medians of %d runs\n", kRuns);
   std::printf("  plain open (Windows-1255)            %7.3f s\n", plain);
-  std::printf("  open DOS Hebrew, convert RTL         %7.3f s   ratio %.2f  target <= %.1f  %s\n",
-              convert, convert / plain, kMaxConvertRatio,
-              Verdict(convert / plain <= kMaxConvertRatio));
   std::printf("  export in the DOS form               %7.3f s   ratio %.2f  target <= %.1f  %s\n",
               exported, exported / plain, kMaxExportRatio,
               Verdict(exported / plain <= kMaxExportRatio));

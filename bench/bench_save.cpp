@@ -1,17 +1,22 @@
-// Saving a 50 MB Windows-1255 document with Ctrl+S (the editor's text encoded and written, every
-// byte flushed to the device before the rename), beside `cp` of the same file followed by `sync`,
-// in the same run; and the two halves of the save alone (Memo1->Text(), platform::WriteFile).
-// The file lives in TMPDIR (or /tmp): put that on a real disk for the flush to mean something.
+// Saving a 50 MB Windows-1255 document after an edit through the save command inside the program
+// (the editor's text encoded and written, every byte flushed to the device before the rename),
+// beside `cp` of the same file and an fsync of that one file (`sync FILE`), in the same run; and
+// the two halves of the save alone (Memo1->Text(), platform::WriteFile). Ctrl+S as a person
+// waits for it is timed from outside by bench_window. The file lives in TMPDIR (or /tmp): put
+// that on a real disk for the flush to mean something.
 //
 // Run with QT_QPA_PLATFORM=offscreen (the default when it is not set).
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
+
+#include <QKeyEvent>
 
 #include "app/km_main.h"
 #include "bench/bench_support.h"
@@ -26,7 +31,7 @@ using bench_support::Clock;
 
 constexpr std::size_t kBytes = 50'000'000;
 constexpr int kRuns = 7;
-constexpr double kMaxSaveRatio = 2.0;
+constexpr double kMaxSaveRatio = 1.2;
 
 // A save that fails shows a message: counted, so that a failed save is never a fast one.
 class Counting : public platform::QtDialogs {
@@ -41,17 +46,30 @@ class Counting : public platform::QtDialogs {
 };
 
 Counting g_dialogs;
-std::string g_document, g_savedPath, g_copyPath, g_writtenPath;
+std::string g_document, g_folder, g_savedPath, g_copyPath, g_writtenPath;
 bench_support::Timings g_timings;
 Tmainform* g_form = nullptr;
 
 bool HoldsDocument(const std::string& path) { return bench_support::ReadWhole(path) == g_document; }
 
-// Each measure starts with nothing waiting to be written.
-void Quiet() { ::sync(); }
+// Each measure starts with nothing of the benchmark's file system waiting to be written.
+void Quiet() {
+  const int fd = ::open(g_folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::syncfs(fd);
+  ::close(fd);
+}
 
 void BenchSave(benchmark::State& state) {
   for (auto _ : state) {
+    // After an edit, as a person saves: a letter typed at the top.
+    g_form->Memo1->SetSelection(0, 0);
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+      QKeyEvent key(type, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+      QApplication::sendEvent(g_form->Memo1, &key);
+    }
+    bench_support::Settle();
+    g_document.insert(0, 1, 'a');
     Quiet();
     g_form->Memo1->SetModified(true);
     const auto start = Clock::now();
@@ -65,18 +83,18 @@ void BenchSave(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(g_document.size()));
 }
 
-void BenchCopySync(benchmark::State& state) {
-  const std::string script = "cp -- \"$0\" \"$1\" && sync";
+void BenchCopyFsync(benchmark::State& state) {
+  const std::string script = "cp -- \"$0\" \"$1\" && sync -- \"$1\"";
   for (auto _ : state) {
     std::filesystem::remove(g_copyPath);
     Quiet();
     const bench_support::ChildRun run =
         bench_support::RunChild({"sh", "-c", script, g_savedPath, g_copyPath});
     if (!run.succeeded) {
-      state.SkipWithError("cp + sync failed");
+      state.SkipWithError("cp + fsync failed");
       return;
     }
-    g_timings.Record(state, "cp+sync", run.seconds);
+    g_timings.Record(state, "cp+fsync", run.seconds);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(g_document.size()));
 }
@@ -104,8 +122,8 @@ void BenchWriteFile(benchmark::State& state) {
 // False when a measure did not run through.
 bool PrintSummary() {
   const double save = g_timings.Median("save");
-  const double copy = g_timings.Median("cp+sync");
-  if (g_timings.Runs("save") != kRuns || g_timings.Runs("cp+sync") != kRuns) {
+  const double copy = g_timings.Median("cp+fsync");
+  if (g_timings.Runs("save") != kRuns || g_timings.Runs("cp+fsync") != kRuns) {
     std::printf("\nA measure failed: no figures.\n");
     return false;
   }
@@ -115,7 +133,7 @@ bool PrintSummary() {
   std::printf("  (a) Ctrl+S: Text() + WriteFile, flushed    %8.3f s\n", save);
   std::printf("        Memo1->Text() alone                  %8.3f s\n", g_timings.Median("text"));
   std::printf("        platform::WriteFile alone            %8.3f s\n", g_timings.Median("write"));
-  std::printf("  (b) cp + sync of the same file             %8.3f s\n", copy);
+  std::printf("  (b) cp + fsync of the same file            %8.3f s\n", copy);
   if (copy > 0)
     std::printf("  (a)/(b)                                    %8.2f    target <= %.1f   %s\n",
                 save / copy, kMaxSaveRatio, bench_support::Verdict(save / copy <= kMaxSaveRatio));
@@ -129,6 +147,7 @@ int main(int argc, char** argv) {
   if (!bench_support::InitialiseInterleaved(argc, argv)) return 1;
 
   const std::filesystem::path folder = bench_support::NewFolder("bench_save");
+  g_folder = folder.string();
   g_savedPath = (folder / "document.txt").string();
   g_copyPath = (folder / "copy.txt").string();
   g_writtenPath = (folder / "written.txt").string();
@@ -146,7 +165,7 @@ int main(int argc, char** argv) {
     if (form->Memo1->TextLength() == static_cast<qsizetype>(g_document.size())) {
       auto timed = [](benchmark::internal::Benchmark* b) { bench_support::Repeated(b, kRuns); };
       timed(benchmark::RegisterBenchmark("Save/50MB", BenchSave));
-      timed(benchmark::RegisterBenchmark("CpSync/50MB", BenchCopySync));
+      timed(benchmark::RegisterBenchmark("CpFsync/50MB", BenchCopyFsync));
       timed(benchmark::RegisterBenchmark("MemoText/50MB", BenchText));
       timed(benchmark::RegisterBenchmark("WriteFile/50MB", BenchWriteFile));
       benchmark::RunSpecifiedBenchmarks();
