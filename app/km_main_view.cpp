@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -141,6 +142,8 @@ class LineWidths {
         text, [](char c) { return c == '\r' || c == '\n'; },
         [](char c) { return static_cast<unsigned char>(c); }, atLeast,
         [&text](std::size_t start, std::size_t length) {
+          // A longer line is wider than any screen: its start alone is measured.
+          length = std::min(length, kLongestMeasured);
           QString line(static_cast<qsizetype>(length), Qt::Uninitialized);
           for (std::size_t i = 0; i < length; ++i)
             line[static_cast<qsizetype>(i)] =
@@ -150,6 +153,8 @@ class LineWidths {
   }
 
  private:
+  // Characters of a line measured at most.
+  static constexpr std::size_t kLongestMeasured = 16 * 1024;
   static constexpr int kNoByte = 256;     // a character that no byte stands for
   static constexpr int kIndexes = 257;    // the bytes and kNoByte
   static constexpr int kNone = kIndexes;  // no character before
