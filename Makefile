@@ -7,7 +7,7 @@ PACKAGES := cmake g++ make pkg-config clang-format \
 	googletest libgtest-dev libgmock-dev libbenchmark-dev \
 	xvfb xauth xdotool x11-xkb-utils x11-apps x11-utils openbox poppler-utils imagemagick python3 \
 	weston qt6-wayland \
-	dbus-daemon dbus-bin \
+	dbus-daemon dbus-bin at-spi2-core \
 	culmus fonts-dejavu-core \
 	librsvg2-bin debhelper dpkg-dev devscripts lintian appstream desktop-file-utils man-db groff-base
 

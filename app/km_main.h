@@ -118,8 +118,8 @@ class Tmainform : public QMainWindow {
   void DetectLanguage(bool mayBeDos = true);
   // Whether a loaded text, not yet in the editor, is DOS Hebrew by the same count.
   bool IsDosOnOpen(const QByteArray& text) const;
-  // Shows such a text in the editor as the whole of it would be shown, without building it.
-  // Throws CapacityError, showing nothing, when the text would not fit converted or as it is.
+  // Shows such a text in the editor as it is, while the question is asked. Throws
+  // CapacityError, showing nothing, when the text would not fit converted or as it is.
   void ShowDosPreview(const QByteArray& text);
   // Asks how to convert such a text and places it, converted or not, in the editor, with the
   // automatic width (PlaceOpenedText).
@@ -273,10 +273,8 @@ class Tmainform : public QMainWindow {
   // km_main_dos.cpp: sets the direction of the choice and refills the editor with the lines of
   // `text` converted.
   void ConvertInto(const QByteArray& text, TConversion choice);
-  // km_main_view.cpp: the text of a file being opened placed in the editor, with AdjustWidth
-  // first when FAutoWidth; AdjustWidth then measures this text, as the editor will hold it but
-  // before it does, so that a wider window lays out no lines. Throws CapacityError, changing
-  // nothing, when the text cannot fit.
+  // km_main_view.cpp: the text of a file being opened placed in the editor, then AdjustWidth
+  // when FAutoWidth. Throws CapacityError, changing nothing, when the text cannot fit.
   void PlaceOpenedText(const QByteArray& text, bool lfBreaksOnly = false);
   // AdjustWidth's widening for a widest line wider than the editor's client width.
   void WidenFor(int widest, int client);
@@ -292,9 +290,8 @@ class Tmainform : public QMainWindow {
   platform::Document document_;
   // km_main_recovery.cpp: the text as it is now is in a recovery file.
   bool recoveryKept_ = false;
-  // km_main_view.cpp: the width is adjusted on opening; the text that an open is placing.
+  // km_main_view.cpp: the width is adjusted on opening.
   bool FAutoWidth = false;
-  const QString* openingText_ = nullptr;
   // km_main_recent.cpp: FRecent[1] to FRecent[8] are mnu_lf1 to mnu_lf8 (FRecent[0] is not
   // used); an item in use is visible and enabled and holds its path as its data.
   std::array<QAction*, 9> FRecent{};

@@ -1,6 +1,5 @@
 // Language detection, DOS Hebrew import and export, reversing Hebrew lines.
 #include <algorithm>
-#include <vector>
 
 #include "app/km_main.h"
 #include "app/km_main_p.h"
@@ -39,27 +38,6 @@ TTextDirection DirectionOf(TConversion choice) {
   return choice == cvRightToLeft ? drRightToLeft : drLeftToRight;
 }
 
-// A text's first and last `lines` lines, with their breaks as they are, and the number of lines
-// left out between them; the whole text when it has no more than twice that many.
-struct Ends {
-  QByteArray text;
-  qsizetype skipped = 0;
-};
-
-Ends FirstAndLastLines(const QByteArray& text, qsizetype lines) {
-  const std::string_view in = ByteView(text);
-  std::vector<std::size_t> starts(static_cast<std::size_t>(lines));  // of the last lines seen
-  std::size_t headEnd = 0;
-  qsizetype count = 0;
-  for (const lines::Line& line : lines::Split(in)) {
-    starts[static_cast<std::size_t>(count % lines)] = std::size_t(line.text.data() - in.data());
-    if (++count == lines) headEnd = line.Next(in);
-  }
-  if (count <= 2 * lines) return {text, 0};
-  const std::size_t tailStart = starts[static_cast<std::size_t>(count % lines)];
-  return {text.left(qsizetype(headEnd)) + text.sliced(qsizetype(tailStart)), count - 2 * lines};
-}
-
 // Throws CapacityError when the editor cannot hold the text as it is (every line break CR LF) or
 // converted from DOS Hebrew; both conversions keep each line's length.
 void CheckFitsConverted(const platform::Memo& memo, const QByteArray& text) {
@@ -89,13 +67,7 @@ bool Tmainform::IsDosOnOpen(const QByteArray& text) const {
 void Tmainform::ShowDosPreview(const QByteArray& text) {
   // Whatever the question's answer, the text must fit: the earlier document stays otherwise.
   CheckFitsConverted(*Memo1, text);
-  // The rows the editor shows of the whole text, and the last rows, which decide the scroll
-  // bars: with the lines between them counted in, the screen is that of the whole text.
-  const int rows = Memo1->ClientHeight() / std::max(1, Memo1->fontMetrics().lineSpacing());
-  const Ends ends = FirstAndLastLines(text, rows + 1);
-  Memo1->SetText(ends.text);
-  // The scroll range of the whole text, held while the question is asked.
-  if (ends.skipped > 0) Memo1->LengthenScrollRange(ends.skipped);
+  Memo1->SetText(text);
 }
 
 void Tmainform::ConvertOnOpen(const QByteArray& text) {

@@ -5,9 +5,9 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -135,23 +135,26 @@ class LineWidths {
     alone_[kNoByte] = Subpixels(exact_.maxWidth());
   }
 
-  // The widest line of a text as the editor holds it (lines separated by paragraph separators)
-  // or as it is about to hold it (separated by '\n'), from `atLeast` up.
-  int Widest(const QString& text, int atLeast) const {
-    // Every character of the editor stands for a byte of the code page.
-    std::vector<std::uint16_t> byteOf(0x10000, kNoByte);
-    for (int b = 0; b < 256; ++b) byteOf[codepage::ToUnicode(static_cast<unsigned char>(b))] = b;
+  // The widest line of the editor's text (held bytes, CR LF breaks), from `atLeast` up.
+  int Widest(const QByteArray& held, int atLeast) const {
+    const std::string_view text(held.constData(), static_cast<std::size_t>(held.size()));
     return Widest(
-        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                            static_cast<std::size_t>(text.size())),
-        [](char16_t c) { return c == QChar::ParagraphSeparator || c == u'\n'; },
-        [&byteOf](char16_t c) { return byteOf[c]; }, atLeast,
-        [&](std::size_t start, std::size_t length) {
-          return text.mid(static_cast<qsizetype>(start), static_cast<qsizetype>(length));
+        text, [](char c) { return c == '\r' || c == '\n'; },
+        [](char c) { return static_cast<unsigned char>(c); }, atLeast,
+        [&text](std::size_t start, std::size_t length) {
+          // A longer line is wider than any screen: its start alone is measured.
+          length = std::min(length, kLongestMeasured);
+          QString line(static_cast<qsizetype>(length), Qt::Uninitialized);
+          for (std::size_t i = 0; i < length; ++i)
+            line[static_cast<qsizetype>(i)] =
+                QChar(codepage::ToUnicode(static_cast<unsigned char>(text[start + i])));
+          return line;
         });
   }
 
  private:
+  // Characters of a line measured at most.
+  static constexpr std::size_t kLongestMeasured = 16 * 1024;
   static constexpr int kNoByte = 256;     // a character that no byte stands for
   static constexpr int kIndexes = 257;    // the bytes and kNoByte
   static constexpr int kNone = kIndexes;  // no character before
@@ -217,29 +220,20 @@ class LineWidths {
 }  // namespace
 
 void Tmainform::AdjustWidth() {
-  if (openingText_ ? openingText_->isEmpty() : Memo1->TextLength() == 0) return;
+  if (Memo1->TextLength() == 0) return;
   // Lines are measured whole whatever the wrap: the document's lines, not the displayed ones.
   // The client width does not depend on the wrap either, the scroll bars being fixed by it.
   const int client = Memo1->ClientWidth();
   const LineWidths widths(Memo1->DrawFont());
-  const int widest = openingText_ ? widths.Widest(*openingText_, client)
-                                  : widths.Widest(Memo1->ShownText(), client);
+  const int widest = widths.Widest(Memo1->TextImage(), client);
   if (widest <= client) return;
-  // A width change of the editor lays out again every line it holds: while an open places its
-  // text, it is made while the editor holds none, and the text is then laid out once, at the new
-  // width.
-  if (openingText_) Memo1->Clear();
   WidenFor(widest, client);
 }
 
 void Tmainform::PlaceOpenedText(const QByteArray& text, bool lfBreaksOnly) {
   // A text too large changes nothing.
-  const QString held = Memo1->TextToPlace(text, lfBreaksOnly);
-  if (FAutoWidth) {
-    const QScopedValueRollback<const QString*> opening(openingText_, &held);
-    AdjustWidth();
-  }
-  Memo1->PlaceText(text, held, lfBreaksOnly);
+  Memo1->SetText(text, lfBreaksOnly);
+  if (FAutoWidth) AdjustWidth();
 }
 
 void Tmainform::WidenFor(int widest, int client) {

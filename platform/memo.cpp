@@ -1,43 +1,65 @@
-#include "platform/memo.h"
-
+// Memo over its view: the text in the view's piece table, drawn by TextView.
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
-#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/linelist.h"
-#include "platform/memo_edit.h"
+#include "platform/memo.h"
 #include "platform/textcodec.h"
+#include "platform/textview.h"
+#include "platform/virtualkeys.h"
 
 namespace platform {
 
-Memo::Memo(QWidget* parent) : QWidget(parent), edit_(new MemoEdit(*this)) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(edit_);
-  setFocusProxy(edit_);
-  setSizePolicy(edit_->sizePolicy());
-  edit_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  // From the start every line is drawn in the editor's direction, not in that of its first letter.
-  ApplyTextOption();
-  SetScrollBars(true, true);
-  edit_->setTabChangesFocus(false);
-  edit_->setUndoRedoEnabled(true);
-  connect(edit_->document(), &QTextDocument::contentsChange, this, &Memo::ApplyChange);
-  connect(edit_, &QPlainTextEdit::textChanged, this, &Memo::Changed);
+namespace {
+
+QByteArray HeldBytesOf(const QByteArray& bytes, bool lfBreaksOnly) {
+  const std::string_view in(bytes.constData(), static_cast<size_t>(bytes.size()));
+  const auto size = static_cast<qsizetype>(codepage::HeldSize(in, lfBreaksOnly));
+  if (size == bytes.size()) {
+    QByteArray held = bytes;
+    if (!held.data_ptr().isMutable()) held.detach();  // bytes the caller owns (fromRawData)
+    return held;
+  }
+  QByteArray held(size, Qt::Uninitialized);
+  codepage::HeldBytes(in, lfBreaksOnly, held.data());
+  return held;
 }
 
-// The text area goes first, while what its events and signals reach is whole.
-Memo::~Memo() { delete edit_; }
+std::string_view View(const QByteArray& bytes) {
+  return {bytes.constData(), static_cast<size_t>(bytes.size())};
+}
+
+QByteArray ToQByteArray(const std::string& bytes) {
+  return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+// start + length without overflow; a negative length counts as 0.
+qint64 ClampedEnd(qint64 start, int length) { return start + std::max(length, 0); }
+
+}  // namespace
+
+Memo::Memo(QWidget* parent) : QWidget(parent), view_(new TextView(*this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view_);
+  setFocusProxy(view_);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  SetScrollBars(true, true);
+  view_->SetDrawFont(DisplayFont());
+}
+
+// The view goes first, while what its events and signals reach is whole.
+Memo::~Memo() { delete view_; }
 
 void Memo::CheckCapacity(qsizetype newLength) const {
   if (newLength > capacity_) throw CapacityError("The text is larger than the editor can hold.");
@@ -47,153 +69,91 @@ qsizetype Memo::HeldLength(const QString& text) { return text.size() + text.coun
 
 qsizetype Memo::Room() const { return capacity_ - (TextLength() - SelLength()); }
 
-qsizetype Memo::TextLength() const {
-  const QTextDocument* doc = edit_->document();
-  // characterCount counts each block's separator, the last one included.
-  return doc->characterCount() - 1 + (doc->blockCount() - 1);
-}
+// ---------------------------------------------------------------------------------------------
+// The text
 
-void Memo::Clear() { edit_->setPlainText(QString()); }
+QByteArray Memo::Text() const { return TextImage(); }
 
-QString Memo::ShownText() const {
-  QString text = edit_->document()->toRawText();
-  text.replace(QChar::ParagraphSeparator, u'\n');
-  return text;
-}
-
-int Memo::OffsetOfPosition(int position) const {
-  const QTextDocument* doc = edit_->document();
-  const QTextBlock block = doc->findBlock(position);
-  return position + (block.isValid() ? block.blockNumber() : doc->blockCount() - 1);
-}
-
-int Memo::PositionOfOffset(int offset) const {
-  const QTextDocument* doc = edit_->document();
-  if (offset <= 0) return 0;
-  // Last block whose first byte offset (position + block number) is <= offset.
-  int lo = 0, hi = doc->blockCount() - 1;
-  while (lo < hi) {
-    const int mid = lo + (hi - lo + 1) / 2;
-    const QTextBlock b = doc->findBlockByNumber(mid);
-    if (b.position() + mid <= offset)
-      lo = mid;
-    else
-      hi = mid - 1;
+const QByteArray& Memo::TextImage() const {
+  const PieceTable& table = view_->Table();
+  if (imageRevision_ != table.Revision()) {
+    // Unedited, the text is the bytes loaded; else the pieces copied into one array, shared
+    // with the callers until the next change drops it.
+    if (table.Revision() == view_->loadedRevision_) {
+      image_ = view_->loaded_;
+    } else {
+      image_ = QByteArray(qsizetype(table.Size()), Qt::Uninitialized);
+      char* out = image_.data();
+      table.Read(0, table.Size(), [&out](std::string_view s) {
+        std::memcpy(out, s.data(), s.size());
+        out += s.size();
+      });
+    }
+    imageRevision_ = table.Revision();
   }
-  const QTextBlock block = doc->findBlockByNumber(lo);
-  const int inLine = std::min(offset - (block.position() + lo), block.length() - 1);
-  return block.position() + inLine;
+  return image_;
 }
+
+qsizetype Memo::TextLength() const { return qsizetype(view_->Table().Size()); }
+
+void Memo::SetText(const QByteArray& bytes, bool lfBreaksOnly) {
+  CheckCapacity(bytes.size());  // lone CR and LF only grow the text
+  QByteArray held = HeldBytesOf(bytes, lfBreaksOnly);
+  CheckCapacity(held.size());
+  image_ = QByteArray();
+  view_->Load(held);
+}
+
+void Memo::Clear() { SetText(QByteArray()); }
+
+QString Memo::ShownText() const { return view_->ShownRange(0, view_->Table().Size()); }
 
 // ---------------------------------------------------------------------------------------------
 // Lines of the text
 
-int Memo::LineOfOffset(int offset) const {
-  return edit_->document()->findBlock(PositionOfOffset(offset)).blockNumber();
-}
+int Memo::LineOfOffset(int offset) const { return int(view_->Table().LineOf(offset)); }
 
 Memo::LineSpan Memo::LineBounds(int line) const {
-  const QTextBlock block = edit_->document()->findBlockByNumber(line);
-  if (!block.isValid()) return {static_cast<int>(TextLength()), 0, 0};
-  const int start = block.position() + block.blockNumber();
-  return {start, block.length() - 1, block.next().isValid() ? 2 : 0};
+  const PieceTable& table = view_->Table();
+  if (line < 0 || line >= table.LineCount()) return {int(table.Size()), 0, 0};
+  const auto start = table.LineStart(line), end = table.LineEnd(line);
+  return {int(start), int(end - start), line + 1 < table.LineCount() ? 2 : 0};
 }
 
 QByteArray Memo::LineBytes(int line) const {
-  const QTextBlock block = edit_->document()->findBlockByNumber(line);
-  return block.isValid() ? EncodeText(block.text()) : QByteArray();
+  const PieceTable& table = view_->Table();
+  if (line < 0 || line >= table.LineCount()) return {};
+  return ToQByteArray(table.Bytes(table.LineStart(line), table.LineEnd(line)));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Selection
 
-namespace {
-
-// start + length without overflow; a negative length counts as 0.
-int ClampedEnd(int start, int length) {
-  const qint64 end = qint64{start} + std::max(length, 0);
-  return static_cast<int>(std::min<qint64>(end, std::numeric_limits<int>::max()));
-}
-
-}  // namespace
-
-int Memo::SelStart() const { return OffsetOfPosition(edit_->textCursor().selectionStart()); }
-
-int Memo::SelLength() const {
-  const QTextCursor c = edit_->textCursor();
-  return OffsetOfPosition(c.selectionEnd()) - OffsetOfPosition(c.selectionStart());
-}
+int Memo::SelStart() const { return int(view_->SelFrom()); }
+int Memo::SelLength() const { return int(view_->SelTo() - view_->SelFrom()); }
 
 void Memo::SetSelection(int start, int length) {
-  QTextCursor c = edit_->textCursor();
-  const int from = PositionOfOffset(start);
-  c.setPosition(from);
-  c.setPosition(PositionOfOffset(ClampedEnd(OffsetOfPosition(from), length)),
-                QTextCursor::KeepAnchor);
-  edit_->setTextCursor(c);
-  edit_->ensureCursorVisible();
+  const auto from = view_->Table().Snapped(start);
+  view_->Select(from, ClampedEnd(from, length));
+  view_->EnsureCaretVisible();
 }
 
-QByteArray Memo::SelText() const { return EncodeText(edit_->textCursor().selectedText()); }
+QByteArray Memo::SelText() const {
+  return ToQByteArray(view_->Table().Bytes(view_->SelFrom(), view_->SelTo()));
+}
 
 void Memo::ReplaceSelection(const QByteArray& bytes, bool canUndo) {
-  const QString text = DecodeText(bytes);
-  CheckCapacity(TextLength() - SelLength() + HeldLength(text));
-  QTextCursor c = edit_->textCursor();
-  if (canUndo) {
-    c.insertText(text);
-  } else {
-    edit_->document()->setUndoRedoEnabled(false);  // also clears the history
-    c.insertText(text);
-    edit_->document()->setUndoRedoEnabled(true);
-  }
-  edit_->setTextCursor(c);
+  const QByteArray held = HeldBytesOf(bytes, false);
+  CheckCapacity(TextLength() - SelLength() + held.size());
+  view_->ReplaceSelection(View(held), canUndo ? PieceTable::Edit::Other : PieceTable::Edit::NoUndo);
 }
 
-void Memo::ScrollToCaret() { edit_->ensureCursorVisible(); }
+void Memo::ScrollToCaret() { view_->EnsureCaretVisible(); }
 
 // ---------------------------------------------------------------------------------------------
 // The line list
 
-namespace {
-
-// Calls `fn(text)` for each displayed line, at most maxCount of them (all when negative).
-template <typename Fn>
-void ForEachLine(const QPlainTextEdit& edit, int maxCount, Fn fn) {
-  const QTextDocument* doc = edit.document();
-  const bool wrap = edit.lineWrapMode() != QPlainTextEdit::NoWrap;
-  int count = 0;
-  const QTextBlock last = doc->lastBlock();
-  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
-    if (maxCount >= 0 && count >= maxCount) return;
-    const QString text = b.text();
-    if (b == last && text.isEmpty()) return;  // nothing after the final line break
-    QTextLayout* layout = wrap ? b.layout() : nullptr;
-    if (layout) {
-      doc->documentLayout()->blockBoundingRect(b);  // lays the block out if it is not yet
-      if (layout->lineCount() <= 1) layout = nullptr;
-    }
-    if (!layout) {
-      fn(text);
-      ++count;
-      continue;
-    }
-    for (int i = 0; i < layout->lineCount(); ++i) {
-      if (maxCount >= 0 && count >= maxCount) return;
-      const QTextLine line = layout->lineAt(i);
-      fn(text.mid(line.textStart(), line.textLength()));
-      ++count;
-    }
-  }
-}
-
-}  // namespace
-
-QList<QByteArray> Memo::Lines(int maxCount) const {
-  QList<QByteArray> lines;
-  ForEachLine(*edit_, maxCount, [&lines](const QString& text) { lines.append(EncodeText(text)); });
-  return lines;
-}
+QList<QByteArray> Memo::Lines(int maxCount) const { return view_->DisplayedLines(maxCount); }
 
 void Memo::CopyLinesTo(LineList& list) const {
   if (!WordWrap()) {
@@ -208,74 +168,50 @@ void Memo::CopyLinesTo(LineList& list) const {
 // ---------------------------------------------------------------------------------------------
 // Undo, read-only, clipboard
 
-bool Memo::CanUndo() const { return edit_->document()->isUndoAvailable(); }
-void Memo::Undo() { edit_->undo(); }
-void Memo::Redo() { edit_->redo(); }
-bool Memo::ReadOnly() const { return edit_->isReadOnly(); }
-void Memo::SetReadOnly(bool readOnly) { edit_->setReadOnly(readOnly); }
+bool Memo::CanUndo() const { return view_->Table().CanUndo(); }
+void Memo::Undo() { view_->Undo(); }
+void Memo::Redo() { view_->Redo(); }
+bool Memo::ReadOnly() const { return view_->ReadOnly(); }
+void Memo::SetReadOnly(bool readOnly) { view_->SetReadOnly(readOnly); }
 
-void Memo::CutToClipboard() { edit_->cut(); }
-void Memo::CopyToClipboard() { edit_->copy(); }
-void Memo::PasteFromClipboard() { edit_->paste(); }
-
-void Memo::SelectAll() {
-  edit_->selectAll();
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (clipboard->supportsSelection() && edit_->textCursor().hasSelection())
-    clipboard->setMimeData(edit_->createMimeDataFromSelection(), QClipboard::Selection);
-}
-
-void Memo::ClearSelection() {
-  QTextCursor c = edit_->textCursor();
-  if (c.hasSelection()) {
-    c.removeSelectedText();
-    edit_->setTextCursor(c);
-  }
-}
+void Memo::CutToClipboard() { view_->Cut(); }
+void Memo::CopyToClipboard() { view_->Copy(QClipboard::Clipboard); }
+void Memo::PasteFromClipboard() { view_->Paste(QClipboard::Clipboard); }
+void Memo::SelectAll() { view_->SelectAll(); }
+void Memo::ClearSelection() { view_->DeleteSelection(); }
 
 // ---------------------------------------------------------------------------------------------
 // Wrap and scroll bars
 
-bool Memo::WordWrap() const { return edit_->lineWrapMode() != QPlainTextEdit::NoWrap; }
+bool Memo::WordWrap() const { return view_->Wrap(); }
 
 void Memo::SetWordWrap(bool wrap) {
-  edit_->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
-  edit_->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  view_->setHorizontalScrollBarPolicy(wrap ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+  view_->SetWrap(wrap);
 }
 
 bool Memo::HorizontalScrollBar() const {
-  return edit_->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+  return view_->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
 }
 
 bool Memo::VerticalScrollBar() const {
-  return edit_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
+  return view_->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
 }
 
 void Memo::SetScrollBars(bool horizontal, bool vertical) {
-  edit_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  edit_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  view_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  view_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
-int Memo::ScrollMaximum() const { return edit_->verticalScrollBar()->maximum(); }
-void Memo::ScrollTo(int position) { edit_->verticalScrollBar()->setValue(position); }
-
-void Memo::LengthenScrollRange(qsizetype moreLines) {
-  // Laid out now, no later layout of these lines sets the range again.
-  const QTextDocument* doc = edit_->document();
-  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-    doc->documentLayout()->blockBoundingRect(b);
-  QScrollBar* bar = edit_->verticalScrollBar();
-  bar->setMaximum(
-      bar->maximum() +
-      int(std::min<qsizetype>(moreLines, std::numeric_limits<int>::max() - bar->maximum())));
-}
+int Memo::ScrollMaximum() const { return view_->verticalScrollBar()->maximum(); }
+void Memo::ScrollTo(int position) { view_->verticalScrollBar()->setValue(position); }
 
 // ---------------------------------------------------------------------------------------------
 // Font and colour
 
 void Memo::SetPitch(FontPitch pitch) {
   pitch_ = pitch;
-  edit_->document()->setDefaultFont(DisplayFont());
+  view_->SetDrawFont(DisplayFont());
 }
 
 QFont Memo::DisplayFont() const {
@@ -290,72 +226,119 @@ QFont Memo::DisplayFont() const {
   return f;
 }
 
-QFont Memo::DrawFont() const { return edit_->document()->defaultFont(); }
+QFont Memo::DrawFont() const { return view_->DrawFont(); }
 
-QColor Memo::TextColor() const { return edit_->palette().color(QPalette::Text); }
+QColor Memo::TextColor() const { return view_->palette().color(QPalette::Text); }
 
 void Memo::SetTextColor(const QColor& color) {
-  QPalette p = edit_->palette();
+  QPalette p = view_->palette();
   p.setColor(QPalette::Text, color);
-  edit_->setPalette(p);
+  view_->setPalette(p);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Direction
 
-void Memo::ApplyTextOption() {
-  QTextDocument* doc = edit_->document();
-  QTextOption option = doc->defaultTextOption();
-  option.setTextDirection(rtlReading_ ? Qt::RightToLeft : Qt::LeftToRight);
-  // Qt would mirror a plain left or right alignment in a right-to-left paragraph.
-  option.setAlignment(Qt::AlignAbsolute | (rightAligned_ ? Qt::AlignRight : Qt::AlignLeft));
-  doc->setDefaultTextOption(option);
-  edit_->viewport()->update();
-}
-
 void Memo::SetRightAligned(bool right) {
-  if (right == rightAligned_) return;
   rightAligned_ = right;
-  ApplyTextOption();
+  view_->SetDirection(rtlReading_, rightAligned_);
 }
 
 void Memo::SetRightToLeftReading(bool rtl) {
-  if (rtl == rtlReading_) return;
   rtlReading_ = rtl;
-  ApplyTextOption();
+  view_->SetDirection(rtlReading_, rightAligned_);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The text area
 
-int Memo::ClientWidth() const { return edit_->viewport()->width(); }
-int Memo::ClientHeight() const { return edit_->viewport()->height(); }
-QRect Memo::CaretRect() const { return edit_->cursorRect(); }
-
-QRect Memo::OffsetRect(int offset) const {
-  QTextCursor c(edit_->document());
-  c.setPosition(PositionOfOffset(offset));
-  return edit_->cursorRect(c);
-}
-
-int Memo::OffsetAt(QPoint point) const {
-  return OffsetOfPosition(edit_->cursorForPosition(point).position());
-}
+int Memo::ClientWidth() const { return view_->viewport()->width(); }
+int Memo::ClientHeight() const { return view_->viewport()->height(); }
+QRect Memo::CaretRect() const { return view_->CaretRectAt(view_->Caret()); }
+QRect Memo::OffsetRect(int offset) const { return view_->CaretRectAt(offset); }
+int Memo::OffsetAt(QPoint point) const { return int(view_->OffsetAt(point)); }
 
 void Memo::SetCaretShown(bool shown) {
-  if (shown == caretShown_) return;
-  if (!shown) caretWidth_ = edit_->cursorWidth();
   caretShown_ = shown;
-  edit_->setCursorWidth(shown ? caretWidth_ : 0);
+  view_->SetCaretShown(shown);
 }
 
-void Memo::RepaintTextArea() { edit_->viewport()->repaint(); }
-void Memo::UpdateTextArea() { edit_->viewport()->update(); }
-QPixmap Memo::GrabTextArea() { return edit_->viewport()->grab(); }
+void Memo::RepaintTextArea() { view_->viewport()->repaint(); }
+void Memo::UpdateTextArea() { view_->viewport()->update(); }
+QPixmap Memo::GrabTextArea() { return view_->viewport()->grab(); }
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+// Key messages are the editor's own: handed to Qt's key handling they would reach the input
+// method's code, which under Wayland without a keyboard has no device to ask and crashes.
+void Memo::SendKeyMessage(bool down, int virtualKey, quint32 lParam) {
+  using Side = TextView::Side;
+  const quint32 scan = (lParam >> 16) & 0xFF;
+  const bool extended = (lParam >> 24) & 1;
+  if (virtualKey == kVkControl) {
+    view_->TrackCtrlShift(Qt::Key_Control, extended ? Side::Right : Side::Left, down, false);
+  } else if (virtualKey == kVkShift) {
+    view_->TrackCtrlShift(Qt::Key_Shift, scan == 0x36 ? Side::Right : Side::Left, down, false);
+  } else {
+    view_->TrackCtrlShift(Qt::Key_unknown, Side::None, down, false);
+    if (down && virtualKey == kVkHome) view_->Home();
+  }
+}
+
+namespace {
+
+// A key message posted to the editor.
+class KeyMessageEvent : public QEvent {
+ public:
+  static QEvent::Type Kind() {
+    static const auto kind = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return kind;
+  }
+  KeyMessageEvent(bool down, int virtualKey, quint32 lParam)
+      : QEvent(Kind()), down(down), virtualKey(virtualKey), lParam(lParam) {}
+  const bool down;
+  const int virtualKey;
+  const quint32 lParam;
+};
+
+}  // namespace
+
+void Memo::PostKeyMessage(bool down, int virtualKey, quint32 lParam) {
+  QCoreApplication::postEvent(this, new KeyMessageEvent(down, virtualKey, lParam));
+}
+
+void Memo::DeliverPostedKeyMessages() {
+  QCoreApplication::sendPostedEvents(this, KeyMessageEvent::Kind());
+}
+
+// Key and input-method events sent to the editor are the view's; posted key messages are the
+// editor's own.
+bool Memo::event(QEvent* event) {
+  if (event->type() == KeyMessageEvent::Kind()) {
+    const auto* message = static_cast<const KeyMessageEvent*>(event);
+    SendKeyMessage(message->down, message->virtualKey, message->lParam);
+    return true;
+  }
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+      // One that the view did not take goes on to the parents, as from the view.
+      if (view_->TakePassedOn(event)) break;
+      [[fallthrough]];
+    case QEvent::InputMethod:
+      QCoreApplication::sendEvent(view_, event);
+      event->accept();
+      return true;
+    default:
+      break;
+  }
+  return QWidget::event(event);
+}
 
 void Memo::SetAccessibleName(const QString& name) {
   setAccessibleName(name);
-  edit_->setAccessibleName(name);
+  view_->setAccessibleName(name);
 }
 
 }  // namespace platform

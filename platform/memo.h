@@ -1,5 +1,7 @@
 #pragma once
-// The multi-line edit control: a widget that holds single-byte Windows-1255 text.
+// The multi-line edit control: a widget that holds single-byte Windows-1255 text. The text is
+// kept in a piece table over the bytes given and drawn by a view of its own (TextView, private
+// to platform/) that lays out only the lines it shows.
 //
 // What a Memo promises, whatever it is built on (callers use this API and nothing else):
 // - Text is bytes. Text() is the whole text with CR LF line breaks. Every offset (selection,
@@ -47,7 +49,7 @@ class QKeyEvent;
 namespace platform {
 
 class LineList;
-class MemoEdit;
+class TextView;
 
 class Memo : public QWidget {
   Q_OBJECT
@@ -56,27 +58,23 @@ class Memo : public QWidget {
   // The capacity in bytes of the text as held (a line break counts two), as an edit control's
   // text limit: SetText and ReplaceSelection throw CapacityError past it; typing that would pass
   // it is refused, and a paste or an input method's text is cut to what fits.
-  static constexpr qsizetype kCapacity = qsizetype{128} * 1024 * 1024;
+  // What int offsets allow; memory may run out before it.
+  static constexpr qsizetype kCapacity = 0x7fffffff;
   void SetCapacity(qsizetype bytes) { capacity_ = bytes; }
   qsizetype Capacity() const { return capacity_; }
 
   explicit Memo(QWidget* parent = nullptr);
   ~Memo() override;
 
-  // Whole text with CR LF line breaks: the editor's byte image, shared, not copied.
+  // Whole text with CR LF line breaks: TextImage(), shared, not copied.
   QByteArray Text() const;
   // Replaces the whole text; lone CR and lone LF become line breaks (with `lfBreaksOnly`, LF alone
   // breaks a line and a CR is a character). Leaves nothing to undo.
   void SetText(const QByteArray& bytes, bool lfBreaksOnly = false);
-  // SetText in two steps, for a caller that acts between them: the text as the editor will hold
-  // it ('\n' for line breaks), checked against the capacity first, then placing `bytes` as that
-  // text.
-  QString TextToPlace(const QByteArray& bytes, bool lfBreaksOnly = false) const;
-  void PlaceText(const QByteArray& bytes, const QString& text, bool lfBreaksOnly = false);
   void Clear();
   // Length of Text() without building it.
   qsizetype TextLength() const;
-  // Text() without a reference of its own: valid until the next change of the text.
+  // The text in one piece, built on the first call after a change and kept until the next one.
   const QByteArray& TextImage() const;
   // The text as the editor shows it, read from the display and not from the bytes: each byte as
   // the code page's character, a line break as '\n', a CR held as a character as
@@ -139,9 +137,6 @@ class Memo : public QWidget {
   // The vertical scroll position's range, from 0 to ScrollMaximum(), and a position in it.
   int ScrollMaximum() const;
   void ScrollTo(int position);
-  // Scrolls as if the text went on for `moreLines` lines after its last: every line is laid out
-  // now, and the vertical scroll range grows by that many until the text is laid out again.
-  void LengthenScrollRange(qsizetype moreLines);
 
   // The editor font's pitch, which QFont does not keep: it chooses the face shown for the design
   // face. Default is the pitch of a font that was set without one.
@@ -212,41 +207,26 @@ class Memo : public QWidget {
   bool event(QEvent* event) override;
 
  private:
-  friend class MemoEdit;
-
   void CheckCapacity(qsizetype newLength) const;
   // Bytes the display text takes in the document: a line break is CR LF.
   static qsizetype HeldLength(const QString& text);
   // Bytes that typing or a paste may add in place of the selection.
   qsizetype Room() const;
-  void ApplyTextOption();
   void SetRightToLeftReading(bool rtl);
-  // Byte offset <-> document position.
-  int OffsetOfPosition(int position) const;
-  int PositionOfOffset(int offset) const;
 
-  MemoEdit* edit_ = nullptr;
   qsizetype capacity_ = kCapacity;
   FontPitch pitch_ = FontPitch::Default;
   bool modified_ = false;
   bool rightAligned_ = false;
   bool rtlReading_ = false;
   bool caretShown_ = true;
-  int caretWidth_ = 1;
-  // The text as bytes, kept current through every change of the document (contentsChange):
-  // built from the bytes given to SetText and patched where the document changed since. Edits
-  // leave a gap of unused bytes at gapAt_, so that keys typed near each other move only the
-  // bytes between them; TextImage() closes it.
-  void ApplyChange(int position, int removed, int added);
-  void RebuildImage() const;
-  void MoveGap(qsizetype at);
-  void CloseGap() const;
-  static constexpr qsizetype kGap = 64 * 1024;
+
+  friend class TextView;
+  TextView* view_ = nullptr;
+  // TextImage(): the text in one piece, as of the table's revision imageRevision_; dropped at
+  // the next change.
   mutable QByteArray image_;
-  mutable qsizetype imageBreaks_ = 0;  // line breaks in the image (CR LF pairs)
-  qsizetype gapAt_ = 0;
-  mutable qsizetype gapSize_ = 0;
-  bool settingText_ = false;  // SetText builds the image itself
+  mutable quint64 imageRevision_ = ~quint64{0};
 };
 
 }  // namespace platform

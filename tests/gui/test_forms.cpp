@@ -245,8 +245,9 @@ TEST_F(Forms, AWindows1255FileOverTheCapacityIsTooLarge) {
   {
     QFile f(big);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    const QByteArray block(1 << 20, 'a');
-    for (qsizetype n = 0; n < platform::Memo::kCapacity; n += block.size()) f.write(block);
+    // Sparse, the editor's capacity of NUL bytes costs no disk; one letter more.
+    ASSERT_TRUE(f.resize(platform::Memo::kCapacity));
+    ASSERT_TRUE(f.seek(platform::Memo::kCapacity));
     f.write("a");
   }
   dialogs.messageBoxAnswers = {platform::MsgResult::No};
