@@ -14,10 +14,12 @@ ini="$E2E_DIR/bin/kulmo.INI"
 printf '[KULMO]\r\nViewWidth=600\r\nViewHeight=400\r\nSaveOnExit=1\r\n' >"$ini"
 doc="$E2E_WORK/notes.txt"
 printf 'abc' >"$doc"
+# The compositor's window takes the X server's keys for the client that has its keyboard. It
+# takes the X focus before the program starts: a focus change while the window is being mapped
+# can leave the window without the keyboard.
+e2e_focus "$compositor"
 e2e_start "$doc"
 e2e_wait_output 'wl_keyboard@[0-9]+\.enter\(' "the window did not get the keyboard"
-# The compositor's window takes the X server's keys for the client that has its keyboard.
-e2e_focus "$compositor"
 e2e_key ctrl+End
 e2e_type 'X'
 e2e_key ctrl+s ctrl+q
