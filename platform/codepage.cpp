@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
+#include "platform/breakscan.h"
 #include "platform/lines.h"
 
 namespace codepage {
@@ -136,11 +138,11 @@ lines::Split HeldLines(std::string_view in, bool lfBreaksOnly) {
 }  // namespace
 
 size_t HeldSize(std::string_view in, bool lfBreaksOnly) {
-  // Only the line breaks change: each becomes CR LF.
-  size_t size = in.size();
-  for (const lines::Line& line : HeldLines(in, lfBreaksOnly))
-    if (line.ending != lines::Break::None) size += 2 - line.BreakLength();
-  return size;
+  // Only the line breaks change: each becomes CR LF, so each that is one byte adds one.
+  if (lfBreaksOnly)
+    return in.size() + static_cast<size_t>(breakscan::CountBreaks(in.data(), in.size()));
+  const breakscan::Tally t = breakscan::TallyBreaks(in);
+  return in.size() + static_cast<size_t>(t.cr + t.lf - 2 * t.crlf);
 }
 
 size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out) {
@@ -154,6 +156,138 @@ size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out) {
     }
   }
   return static_cast<size_t>(o - out);
+}
+
+namespace {
+
+// The byte of a character of a Unicode document, or -1: U+0000 is byte 0, so the private code
+// point that shows byte 0 (and the held CR) are no document's characters.
+int HeldByteOf(char32_t c) {
+  if (c == 0) return 0;
+  if (c > 0xFFFF || c == kPrivateBase || c == kHeldCr) return -1;
+  return kTables.fromUnicode[c];
+}
+
+// The length of the valid UTF-8 sequence at `p` (a byte beyond ASCII) and its code point; 0 for
+// none.
+size_t SequenceAt(const unsigned char* p, size_t left, char32_t& c) {
+  const unsigned char lead = p[0];
+  size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // overlong
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // overlong
+    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (left < length || p[1] < low || p[1] > high) return 0;
+  c = lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    if (k > 1 && (p[k] & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (p[k] & 0x3F);
+  }
+  return length;
+}
+
+// A byte of UTF-8 as one step of reading text of ASCII and two-byte sequences only, told by the
+// byte before it: the byte to write, whether to write it (bit 8), and whether the text is not of
+// that kind here (bit 9: a longer sequence, a stray byte, a character without a byte).
+enum : std::uint16_t { kWrite = 0x100, kOther = 0x200 };
+
+const std::array<std::uint16_t, 0x10000>& TwoByteSteps() {
+  static const auto table = [] {
+    const auto lead = [](unsigned b) { return b >= 0xC2 && b <= 0xDF; };
+    const auto trail = [](unsigned b) { return (b & 0xC0) == 0x80; };
+    std::array<std::uint16_t, 0x10000> t{};
+    for (unsigned before = 0; before < 256; ++before) {
+      for (unsigned b = 0; b < 256; ++b) {
+        unsigned step = kOther;
+        if (b < 0x80) {
+          if (!lead(before)) step = kWrite | b;
+        } else if (lead(b)) {
+          if (!lead(before)) step = 0;
+        } else if (trail(b) && lead(before)) {
+          const int held = HeldByteOf(((before & 0x1F) << 6) | (b & 0x3F));
+          if (held >= 0) step = kWrite | static_cast<unsigned>(held);
+        }
+        t[before << 8 | b] = static_cast<std::uint16_t>(step);
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The text [i, end) (starting at a character) read by TwoByteSteps into `out` from `o`, without
+// a branch per byte; false where it is not of that kind, `o` then undefined.
+bool ReadTwoByteText(const unsigned char* p, size_t i, size_t end, char* out, size_t& o) {
+  const std::uint16_t* const steps = TwoByteSteps().data();
+  unsigned before = 0, other = 0;
+  for (; i < end; ++i) {
+    const unsigned step = steps[before << 8 | p[i]];
+    out[o] = static_cast<char>(step);
+    o += (step >> 8) & 1;
+    other |= step;
+    before = p[i];
+  }
+  // A lead byte last lacks the byte after it.
+  return !(other & kOther) && !(before >= 0xC2 && before <= 0xDF);
+}
+
+}  // namespace
+
+Utf8Reading HeldFromUtf8(std::string_view in, char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const size_t n = in.size();
+  Utf8Reading reading;
+  size_t i = 0, o = 0;
+  bool writing = true;
+  // Blocks of text read in one sweep; a block with anything else is read again a character at a
+  // time. Each block ends where a character starts.
+  constexpr size_t kBlock = 512;
+  size_t blockEnd = 0;
+  while (i < n) {
+    if (writing && i >= blockEnd) {
+      blockEnd = std::min(n, i + kBlock);
+      for (int k = 0; k < 3 && blockEnd < n && (p[blockEnd] & 0xC0) == 0x80; ++k) --blockEnd;
+      const size_t from = o;
+      if (ReadTwoByteText(p, i, blockEnd, out, o)) {
+        i = blockEnd;
+        continue;
+      }
+      o = from;
+    }
+    if (p[i] < 0x80) {
+      if (writing) out[o++] = static_cast<char>(p[i]);
+      ++i;
+      continue;
+    }
+    char32_t c = 0;
+    const size_t length = SequenceAt(p + i, n - i, c);
+    if (length == 0) {
+      reading.stray = i;
+      break;
+    }
+    i += length;
+    if (!writing) continue;
+    const int b = HeldByteOf(c);
+    if (b < 0) {
+      reading.unheld = c;
+      reading.size = o;
+      writing = false;
+      continue;
+    }
+    out[o++] = static_cast<char>(b);
+  }
+  if (writing) reading.size = o;
+  return reading;
 }
 
 size_t DecodeHeld(std::string_view in, char16_t* out) { return DecodeBreaks(in, out, kHeldCr); }

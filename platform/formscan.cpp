@@ -32,12 +32,14 @@ std::size_t SequenceAt(const unsigned char* p, std::size_t left) {
   return length;
 }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
 // The index of the first byte at or after `i` beyond ASCII, eight bytes at a time.
 std::size_t SkipAscii(const unsigned char* p, std::size_t i, std::size_t n) {
   for (; i + 8 <= n; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, p + i, 8);
-    if (word & 0x8080808080808080u) break;
+    if (word & kHighBits) break;
   }
   while (i < n && p[i] < 0x80) ++i;
   return i;
@@ -63,6 +65,19 @@ Utf8Survey SurveyUtf8(std::string_view bytes) {
     if (20 * survey.stray > survey.nonAscii + (n - i)) break;
   }
   return survey;
+}
+
+std::size_t AsciiLength(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  std::size_t i = 0;
+  // Long runs 32 bytes at a time; SkipAscii finds the byte in the block that ends one.
+  for (; i + 32 <= n; i += 32) {
+    std::uint64_t w[4];
+    std::memcpy(w, p + i, 32);
+    if ((w[0] | w[1] | w[2] | w[3]) & kHighBits) break;
+  }
+  return SkipAscii(p, i, n);
 }
 
 Utf16 Utf16ByZeros(std::string_view bytes) {

@@ -26,6 +26,9 @@ struct Utf8Survey {
 // the counts are then those up to there, and firstStray is exact in every case.
 Utf8Survey SurveyUtf8(std::string_view bytes);
 
+// The length of the ASCII bytes (0x00..0x7F) that begin `bytes`.
+std::size_t AsciiLength(std::string_view bytes);
+
 enum class Utf16 { None, LittleEndian, BigEndian };
 
 // UTF-16 without a byte-order mark: an even length, and in the first 4 KiB at least three

@@ -62,6 +62,18 @@ TEST(FormScan, Utf8Survey) {
   EXPECT_FALSE(w1255.NearlyHebrew());
 }
 
+// A byte beyond ASCII at every place against the blocks the scan reads.
+TEST(FormScan, AsciiLength) {
+  EXPECT_EQ(formscan::AsciiLength(""), 0u);
+  EXPECT_EQ(formscan::AsciiLength(std::string(100, '\x7F')), 100u);
+  for (std::size_t at = 0; at < 80; ++at) {
+    std::string bytes(100, 'a');
+    bytes[at] = '\x80';
+    bytes[at + 5] = '\xFF';
+    EXPECT_EQ(formscan::AsciiLength(bytes), at);
+  }
+}
+
 TEST(FormScan, Utf16ByItsZeros) {
   struct Case {
     const char* what;
