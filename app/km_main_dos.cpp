@@ -1,6 +1,4 @@
 // Language detection, DOS Hebrew import and export, reversing Hebrew lines.
-#include <algorithm>
-
 #include "app/km_main.h"
 #include "app/km_main_p.h"
 #include "hebrew/km_ascii.h"
@@ -8,7 +6,6 @@
 #include "hebrew/km_detect.h"
 #include "hebrew/km_heb.h"
 #include "platform/byteview.h"
-#include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/lines.h"
 #include "platform/memo.h"
@@ -39,11 +36,11 @@ TTextDirection DirectionOf(TConversion choice) {
 }
 
 // Throws CapacityError when the editor cannot hold the text as it is (every line break CR LF) or
-// converted from DOS Hebrew; both conversions keep each line's length.
+// converted from DOS Hebrew; both conversions keep each line's length, and the converted text
+// (a break after the last line too) is never the shorter.
 void CheckFitsConverted(const platform::Memo& memo, const QByteArray& text) {
   const std::string_view in = ByteView(text);
-  const auto largest = std::max(codepage::HeldSize(in, false),
-                                km_cnvrt::ConvertedLinesSize(in, LineConversion::DosToWinRTL));
+  const auto largest = km_cnvrt::ConvertedLinesSize(in, LineConversion::DosToWinRTL);
   if (qsizetype(largest) > memo.Capacity())
     throw platform::CapacityError("The text is larger than the editor can hold.");
 }

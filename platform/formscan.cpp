@@ -45,12 +45,32 @@ std::size_t SkipAscii(const unsigned char* p, std::size_t i, std::size_t n) {
   return i;
 }
 
+// The bytes of [p, p + n) beyond ASCII, eight at a time: each word's high bits summed bytewise,
+// the lanes added up before any can pass 255.
+std::size_t CountBeyondAscii(const unsigned char* p, std::size_t n) {
+  std::size_t count = 0, i = 0;
+  while (n - i >= 8) {
+    std::uint64_t sums = 0;
+    for (const std::size_t stop = i + std::min<std::size_t>((n - i) / 8, 255) * 8; i < stop;
+         i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      sums += (word & kHighBits) >> 7;
+    }
+    const std::uint64_t pairs = (sums & 0x00FF00FF00FF00FFu) + ((sums >> 8) & 0x00FF00FF00FF00FFu);
+    count += static_cast<std::size_t>((pairs * 0x0001000100010001u) >> 48);
+  }
+  for (; i < n; ++i) count += p[i] >> 7;
+  return count;
+}
+
 }  // namespace
 
 Utf8Survey SurveyUtf8(std::string_view bytes) {
   Utf8Survey survey;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
+  std::size_t total = 0;  // the bytes beyond ASCII, once a stray one is found
   for (std::size_t i = SkipAscii(p, 0, n); i < n; i = SkipAscii(p, i, n)) {
     if (const std::size_t length = SequenceAt(p + i, n - i)) {
       survey.nonAscii += length;
@@ -58,11 +78,13 @@ Utf8Survey SurveyUtf8(std::string_view bytes) {
       i += length;
       continue;
     }
+    // From the first stray byte on, every byte beyond ASCII is known to be counted in the end.
+    if (survey.stray == 0) total = survey.nonAscii + CountBeyondAscii(p + i, n - i);
     ++survey.nonAscii;
     if (survey.stray++ == 0) survey.firstStray = i;
     ++i;
-    // Even were every byte left beyond ASCII and valid, too many are stray.
-    if (20 * survey.stray > survey.nonAscii + (n - i)) break;
+    // Even were every byte left beyond ASCII valid, too many are stray.
+    if (20 * survey.stray > total) break;
   }
   return survey;
 }

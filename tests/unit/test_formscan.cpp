@@ -55,11 +55,18 @@ TEST(FormScan, Utf8Survey) {
     EXPECT_EQ(s.firstStray, c.firstStray);
     EXPECT_EQ(s.NearlyHebrew(), c.nearlyHebrew);
   }
-  // Windows-1255 Hebrew is found out long before its end.
+  // Windows-1255 Hebrew is found out once a twentieth of its bytes beyond ASCII are stray.
   const formscan::Utf8Survey w1255 = formscan::SurveyUtf8(Repeated("\xF9\xEC\xE5\xED ", 2000));
   EXPECT_EQ(w1255.firstStray, 0u);
-  EXPECT_LT(w1255.nonAscii, 8000u / 2);
+  EXPECT_LE(w1255.nonAscii, 8000u / 20 + 1);
   EXPECT_FALSE(w1255.NearlyHebrew());
+  // One stray byte in 20 from the start on, far into the file: each counts up to the end.
+  const std::string nearly = Repeated("\xFF" + Repeated(shin, 8) + "\xE2\x82\xAC ab", 400);
+  const formscan::Utf8Survey edge = formscan::SurveyUtf8(nearly);
+  EXPECT_EQ(edge.nonAscii, 8000u);
+  EXPECT_EQ(edge.stray, 400u);
+  EXPECT_TRUE(edge.NearlyHebrew());
+  EXPECT_FALSE(formscan::SurveyUtf8("\xFF" + nearly).NearlyHebrew());
 }
 
 // A byte beyond ASCII at every place against the blocks the scan reads.
