@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "platform/breakscan.h"
 #include "platform/lines.h"
@@ -241,9 +242,8 @@ bool ReadTwoByteText(const unsigned char* p, size_t i, size_t end, char* out, si
   return !(other & kOther) && !(before >= 0xC2 && before <= 0xDF);
 }
 
-}  // namespace
-
-Utf8Reading HeldFromUtf8(std::string_view in, char* out) {
+// HeldFromUtf8 on one thread.
+Utf8Reading ReadUtf8(std::string_view in, char* out) {
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   const size_t n = in.size();
   Utf8Reading reading;
@@ -287,6 +287,53 @@ Utf8Reading HeldFromUtf8(std::string_view in, char* out) {
     out[o++] = static_cast<char>(b);
   }
   if (writing) reading.size = o;
+  return reading;
+}
+
+// A large file is read in parts on several threads, each part starting where a character starts
+// and written where it starts in the file (it is never longer held), then moved up behind the
+// part before. Bytes not UTF-8 are read again on one thread, for the first stray byte exactly.
+constexpr size_t kMaxParts = 8;
+constexpr size_t kLeastPart = size_t{4} << 20;
+
+}  // namespace
+
+Utf8Reading HeldFromUtf8(std::string_view in, char* out) {
+  const unsigned cores = std::thread::hardware_concurrency();
+  const size_t count = std::min({kMaxParts, size_t{cores ? cores : 1}, in.size() / kLeastPart + 1});
+  if (count <= 1) return ReadUtf8(in, out);
+  TwoByteSteps();  // made before the threads share it
+  std::array<size_t, kMaxParts + 1> at{};
+  for (size_t k = 1; k < count; ++k) {
+    size_t start = in.size() / count * k;
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(in[start]) & 0xC0) == 0x80; ++back)
+      --start;
+    at[k] = start;
+  }
+  at[count] = in.size();
+  std::array<Utf8Reading, kMaxParts> parts;
+  const auto read = [&](size_t k) {
+    parts[k] = ReadUtf8(in.substr(at[k], at[k + 1] - at[k]), out + at[k]);
+  };
+  std::array<std::thread, kMaxParts> workers;
+  for (size_t k = 1; k < count; ++k) {
+    try {
+      workers[k] = std::thread(read, k);
+    } catch (...) {  // no thread to be had: read here
+      read(k);
+    }
+  }
+  read(0);
+  for (std::thread& worker : workers)
+    if (worker.joinable()) worker.join();
+  Utf8Reading reading;
+  for (size_t k = 0; k < count; ++k) {
+    if (!parts[k].Valid()) return ReadUtf8(in, out);
+    if (reading.unheld) continue;  // only checked
+    std::memmove(out + reading.size, out + at[k], parts[k].size);
+    reading.size += parts[k].size;
+    reading.unheld = parts[k].unheld;
+  }
   return reading;
 }
 

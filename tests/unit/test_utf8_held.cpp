@@ -2,6 +2,7 @@
 // agrees with the survey of the file's form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -132,6 +133,49 @@ TEST(Utf8Held, ValidExactlyWhereTheSurveyFindsNoStrayByte) {
       ASSERT_EQ(reading.stray, survey.firstStray) << "round " << round;
     }
   }
+}
+
+// A file of several MiB is read in parts side by side: the same bytes, the same first unheld
+// character and the same first stray byte as one reading would find, wherever the parts meet.
+TEST(Utf8Held, ALargeFileReadInPartsReadsAsAWhole) {
+  std::mt19937 random(50);
+  std::string bytes;
+  while (bytes.size() < 9'000'000) {  // three parts and more
+    const auto r = static_cast<unsigned>(random());
+    bytes += static_cast<char>(r % 3 == 0 ? 0xE0 + r % 27 : r % 97 == 0 ? r % 256 : 0x20 + r % 95);
+  }
+  const std::string in = Utf8Of(bytes);
+  std::string held;
+  codepage::Utf8Reading reading = Read(in, held);
+  ASSERT_TRUE(reading.Valid());
+  ASSERT_EQ(reading.unheld, 0u);
+  ASSERT_TRUE(held == bytes);
+
+  // Where two to four parts would meet, a character there cut and made stray.
+  for (size_t parts = 2; parts <= 4; ++parts) {
+    for (size_t k = 1; k < parts; ++k) {
+      std::string cut = in;
+      const size_t at = in.size() / parts * k;
+      for (size_t i = at - 2; i < at + 3; ++i) cut[i] = '\x80';
+      reading = Read(cut, held);
+      const size_t first = formscan::SurveyUtf8(cut).firstStray;
+      ASSERT_EQ(reading.stray, first) << parts << " parts, part " << k;
+    }
+  }
+  // A CJK character in the last third, then the rest checked: valid, or a stray byte later.
+  std::string unheld = in;
+  const size_t at = unheld.find(' ', in.size() * 2 / 3);
+  unheld.replace(at, 1, "\xE4\xB8\x80");
+  reading = Read(unheld, held);
+  EXPECT_EQ(reading.unheld, 0x4E00u);
+  EXPECT_TRUE(reading.Valid());
+  // Written up to it: a byte for each character before it.
+  const auto before = static_cast<size_t>(std::count_if(unheld.begin(), unheld.begin() + long(at),
+                                                        [](char c) { return (c & 0xC0) != 0x80; }));
+  EXPECT_TRUE(held == bytes.substr(0, before));
+  unheld.back() = '\xFF';
+  reading = Read(unheld, held);
+  EXPECT_EQ(reading.stray, unheld.size() - 1);
 }
 
 }  // namespace
