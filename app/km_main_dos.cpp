@@ -1,4 +1,7 @@
 // Language detection, DOS Hebrew import and export, reversing Hebrew lines.
+#include <future>
+#include <system_error>
+
 #include "app/km_main.h"
 #include "app/km_main_p.h"
 #include "hebrew/km_ascii.h"
@@ -68,14 +71,24 @@ void Tmainform::ShowDosPreview(const QByteArray& text) {
 }
 
 void Tmainform::ConvertOnOpen(const QByteArray& text) {
+  // The question's first answer, right to left, is converted on other threads while it is asked;
+  // another answer waits for that to end (letting the future go) and converts its own way.
+  std::future<QByteArray> rightToLeft;
+  try {
+    rightToLeft = std::async(std::launch::async,
+                             [text] { return ConvertLines(text, ConversionOf(cvRightToLeft)); });
+  } catch (const std::system_error&) {  // no thread to be had: converted after the answer
+  }
   const TConversion choice =
       km_ascii::AskConversion(AskASCIIForm, LastComponent(FFileName().ToQString()));
   BusyCursor busy;
+  if (choice != cvRightToLeft) rightToLeft = {};  // its text let go before another is made
   if (choice == cvNone) {
     PlaceOpenedText(text);
   } else {
     km_heb::SetDirection(Memo1, DirectionOf(choice));
-    PlaceOpenedText(ConvertLines(text, ConversionOf(choice)));
+    PlaceOpenedText(rightToLeft.valid() ? rightToLeft.get()
+                                        : ConvertLines(text, ConversionOf(choice)));
   }
 }
 
