@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/breakscan.h"
+#include "platform/formscan.h"
 #include "platform/lines.h"
 
 namespace codepage {
@@ -169,34 +170,6 @@ int HeldByteOf(char32_t c) {
   return kTables.fromUnicode[c];
 }
 
-// The length of the valid UTF-8 sequence at `p` (a byte beyond ASCII) and its code point; 0 for
-// none.
-size_t SequenceAt(const unsigned char* p, size_t left, char32_t& c) {
-  const unsigned char lead = p[0];
-  size_t length;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // overlong
-    if (lead == 0xED) high = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // overlong
-    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (left < length || p[1] < low || p[1] > high) return 0;
-  c = lead & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) {
-    if (k > 1 && (p[k] & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (p[k] & 0x3F);
-  }
-  return length;
-}
-
 // A byte of UTF-8 as one step of reading text of ASCII and two-byte sequences only, told by the
 // byte before it: the byte to write, whether to write it (bit 8), and whether the text is not of
 // that kind here (bit 9: a longer sequence, a stray byte, a character without a byte).
@@ -270,7 +243,7 @@ Utf8Reading ReadUtf8(std::string_view in, char* out) {
       continue;
     }
     char32_t c = 0;
-    const size_t length = SequenceAt(p + i, n - i, c);
+    const size_t length = formscan::Utf8SequenceAt(p + i, n - i, c);
     if (length == 0) {
       reading.stray = i;
       break;

@@ -8,30 +8,6 @@ namespace formscan {
 
 namespace {
 
-// The length of the valid UTF-8 sequence that starts at `p` (a byte beyond ASCII), 0 for none.
-std::size_t SequenceAt(const unsigned char* p, std::size_t left) {
-  const unsigned char lead = p[0];
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // overlong
-    if (lead == 0xED) high = 0x9F;  // surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;   // overlong
-    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
-  } else {
-    return 0;
-  }
-  if (left < length || p[1] < low || p[1] > high) return 0;
-  for (std::size_t k = 2; k < length; ++k)
-    if ((p[k] & 0xC0) != 0x80) return 0;
-  return length;
-}
-
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
 // The index of the first byte at or after `i` beyond ASCII, eight bytes at a time.
@@ -66,13 +42,40 @@ std::size_t CountBeyondAscii(const unsigned char* p, std::size_t n) {
 
 }  // namespace
 
+std::size_t Utf8SequenceAt(const unsigned char* p, std::size_t left, char32_t& c) {
+  const unsigned char lead = p[0];
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // overlong
+    if (lead == 0xED) high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;   // overlong
+    if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (left < length || p[1] < low || p[1] > high) return 0;
+  c = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if (k > 1 && (p[k] & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (p[k] & 0x3F);
+  }
+  return length;
+}
+
 Utf8Survey SurveyUtf8(std::string_view bytes) {
   Utf8Survey survey;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   std::size_t total = 0;  // the bytes beyond ASCII, once a stray one is found
   for (std::size_t i = SkipAscii(p, 0, n); i < n; i = SkipAscii(p, i, n)) {
-    if (const std::size_t length = SequenceAt(p + i, n - i)) {
+    char32_t c;
+    if (const std::size_t length = Utf8SequenceAt(p + i, n - i, c)) {
       survey.nonAscii += length;
       survey.hebrew |= p[i] == 0xD7 && p[i + 1] >= 0x90 && p[i + 1] <= 0xAA;
       i += length;
