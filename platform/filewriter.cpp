@@ -272,7 +272,9 @@ class OldFiles {
   static void Release(int fd) {
     if (fd < 0) return;
     Wait();
-    owner_.store(::getpid());
+    // A forked process starts with none of its own: the count it was given is its parent's.
+    const pid_t self = ::getpid();
+    if (owner_.exchange(self) != self) pending_.store(0);
     pending_.fetch_add(1);
     try {
       std::thread([fd] {
@@ -446,10 +448,10 @@ void IgnoreFileSizeSignal() {
 }  // namespace
 
 void Write(const std::string& path, std::string_view bytes) {
-  Write(path, Pieces(std::span(&bytes, 1)));
+  WritePieces(path, Pieces(std::span(&bytes, 1)));
 }
 
-void Write(const std::string& path, const Pieces& bytes) {
+void WritePieces(const std::string& path, const Pieces& bytes) {
   IgnoreFileSizeSignal();
   OldFiles::Wait();
   std::string target = path;

@@ -88,7 +88,8 @@ class Pieces {
 // WriteError, with the old file whole, when any step fails (on Windows also for a name that is
 // not UTF-8).
 void Write(const std::string& path, std::string_view bytes);
-void Write(const std::string& path, const Pieces& bytes);
+// The same with the bytes in stretches, as they are held.
+void WritePieces(const std::string& path, const Pieces& bytes);
 
 // A file written as a stream of pieces, for output whose length is not known beforehand. The
 // bytes go to a temporary file beside `path`, which takes the file's name in Commit() once every

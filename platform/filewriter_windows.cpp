@@ -336,10 +336,10 @@ Stamp StampOf(const std::string& path) {
 }
 
 void Write(const std::string& path, std::string_view bytes) {
-  Write(path, Pieces(std::span(&bytes, 1)));
+  WritePieces(path, Pieces(std::span(&bytes, 1)));
 }
 
-void Write(const std::string& path, const Pieces& bytes) {
+void WritePieces(const std::string& path, const Pieces& bytes) {
   std::wstring target;
   if (const int e = ToWidePath(path, target)) Fail(path, e);
   Existing old;

@@ -131,7 +131,7 @@ QByteArray ReadFile(const QString& path, qsizetype limit) {
 
 void WriteFile(const NativePath& path, std::span<const std::string_view> pieces) {
   try {
-    filewriter::Write(path.Bytes(), filewriter::Pieces(pieces));
+    filewriter::WritePieces(path.Bytes(), filewriter::Pieces(pieces));
   } catch (const filewriter::WriteError& e) {
     throw FileWriteError(qt_error_string(e.error()).toStdString());  // in the user's language
   }

@@ -453,7 +453,7 @@ TEST(FileWriter, PiecesAreWrittenAsTheirBytesJoined) {
           if (!oldSize) Put(path, "");
           ASSERT_EQ(::link(path.c_str(), (folder / "other name").c_str()), 0);
         }
-        filewriter::Write(path, filewriter::Pieces(parts));
+        filewriter::WritePieces(path, filewriter::Pieces(parts));
         EXPECT_TRUE(Holds(path, text));
         EXPECT_EQ(Stat(path).st_nlink, inPlace ? 2u : 1u);
       }
