@@ -119,13 +119,16 @@ class Fd {
   int fd_;
 };
 
-// Every byte written at `offset`, the stretches gathered into as few calls as the system takes;
-// a write that makes no progress is a full device.
+// Every byte written at `offset`, the stretches gathered into calls of at most kMostWritten
+// bytes; a write that makes no progress is a full device. A larger call has the kernel cache the
+// file in larger blocks of memory, which can take far longer to find: 50 MB written in calls of
+// 8 MiB took 150-220 ms where calls of 256 KiB to 1 MiB took 22-25 ms, on the same machine.
 int WriteAll(int fd, Pieces bytes, off_t offset) {
+  constexpr size_t kMostWritten = size_t{256} << 10;
   std::vector<iovec> gather;
   while (bytes.size() > 0) {
     gather.clear();
-    bytes.ForEach([&gather](std::string_view part) {
+    bytes.substr(0, kMostWritten).ForEach([&gather](std::string_view part) {
       if (gather.size() < IOV_MAX) gather.push_back({const_cast<char*>(part.data()), part.size()});
     });
     const ssize_t n = ::pwritev(fd, gather.data(), static_cast<int>(gather.size()), offset);
