@@ -1,7 +1,7 @@
 // km_find: searching the editor's text.
 //
-// FindInBuffer, SkipToWordStart and ReplaceAllInBuffer use only the standard library and read
-// a text as bytes; FindInEditor and ReplaceAllInEditor apply them to the editor.
+// FindInBuffer, SkipToWordStart, Replacements and ReplaceAllInBuffer use only the standard
+// library and read a text as bytes; FindInEditor and ReplaceAllInEditor apply them to the editor.
 #pragma once
 
 #include <array>
@@ -50,7 +50,8 @@ bool SameText(std::string_view a, std::string_view b);
 // The ranges that Replace all replaces, one at a time and in order: the selection when SameText
 // says it is `pattern`, then each match searched downward from right after the last one. Every
 // range is as long as the pattern. The searches read only text beyond the last range, which is
-// still the original, so they all run on `text` as it is. An empty pattern finds nothing.
+// still the original, so they all run on `text` as it is. An empty pattern finds nothing. The
+// text and the pattern are read, not copied: they must outlive the scan.
 class Replacements {
  public:
   Replacements(std::string_view text, std::ptrdiff_t selStart, std::ptrdiff_t selLength,

@@ -315,13 +315,14 @@ PieceTable::Range PieceTable::ReplaceEach(std::int64_t from, std::int64_t to, st
   std::vector<Piece> out;  // the pieces of the new [from, to)
   std::vector<Piece> part;
   std::uint32_t copied = 0;
-  // A stretch of the text that would take less memory copied than as a piece of its own is
-  // copied into the add buffer, joined to the replacements beside it.
+  // A stretch between ranges that takes, with a replacement, fewer bytes than the two pieces it
+  // would need is copied into the add buffer instead, joined to the replacements beside it.
   constexpr std::int64_t kCopied = 2 * sizeof(Piece);
   auto copy = [&](const std::vector<Piece>& pieces) {
     for (const Piece& p : pieces) {
-      const Stretch s =
-          Append({sources->data[p.source] + p.start, p.length}, std::max(kChunk, copied));
+      // Chunks that grow with what is copied, so that few are added.
+      const Stretch s = Append({sources->data[p.source] + p.start, p.length},
+                               std::clamp<std::uint32_t>(copied, kChunk, 256 * kChunk));
       copied += s.length;
       piecetree::Push(out, {s.source, s.start, p.length, p.breaks});
     }
