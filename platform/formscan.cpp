@@ -1,8 +1,11 @@
 #include "platform/formscan.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 namespace formscan {
 
@@ -68,11 +71,17 @@ std::size_t Utf8SequenceAt(const unsigned char* p, std::size_t left, char32_t& c
   return length;
 }
 
-Utf8Survey SurveyUtf8(std::string_view bytes) {
+namespace {
+
+// The survey of [p, p + n), starting where a character starts. `shared` and `total` (the bytes
+// beyond ASCII of the whole, when known) are for the parts of one file surveyed side by side:
+// each part adds its stray bytes to `shared` now and then, and every part stops once the stray
+// bytes counted by all of them are too many. Alone, a survey counts the bytes beyond ASCII
+// once it meets its first stray byte.
+Utf8Survey SurveyPart(const unsigned char* p, std::size_t n, std::atomic<std::size_t>* shared,
+                      std::size_t total) {
   Utf8Survey survey;
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const std::size_t n = bytes.size();
-  std::size_t total = 0;  // the bytes beyond ASCII, once a stray one is found
+  std::size_t unshared = 0;  // stray bytes not yet added to `shared`
   for (std::size_t i = SkipAscii(p, 0, n); i < n; i = SkipAscii(p, i, n)) {
     char32_t c;
     if (const std::size_t length = Utf8SequenceAt(p + i, n - i, c)) {
@@ -82,12 +91,75 @@ Utf8Survey SurveyUtf8(std::string_view bytes) {
       continue;
     }
     // From the first stray byte on, every byte beyond ASCII is known to be counted in the end.
-    if (survey.stray == 0) total = survey.nonAscii + CountBeyondAscii(p + i, n - i);
+    if (!shared && survey.stray == 0) total = survey.nonAscii + CountBeyondAscii(p + i, n - i);
     ++survey.nonAscii;
     if (survey.stray++ == 0) survey.firstStray = i;
     ++i;
     // Even were every byte left beyond ASCII valid, too many are stray.
-    if (20 * survey.stray > total) break;
+    if (!shared) {
+      if (20 * survey.stray > total) break;
+    } else if (++unshared == 256) {
+      if (20 * (shared->fetch_add(unshared) + unshared) > total) break;
+      unshared = 0;
+    }
+  }
+  if (shared) shared->fetch_add(unshared);
+  return survey;
+}
+
+constexpr std::size_t kMaxParts = 8;
+constexpr std::size_t kLeastPart = std::size_t{4} << 20;
+
+}  // namespace
+
+// A large file is surveyed in parts on several threads, each starting at a byte that is no
+// continuation byte (a sequence of the file never spans two parts), its bytes beyond ASCII counted
+// first. The first stray byte is the first part's that has one: a part stops only after one.
+Utf8Survey SurveyUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  const unsigned cores = std::thread::hardware_concurrency();
+  const std::size_t wanted =
+      std::min({kMaxParts, std::size_t{cores ? cores : 1}, n / kLeastPart + 1});
+  std::array<std::size_t, kMaxParts + 1> at{};
+  std::size_t count = 1;
+  for (; count < wanted; ++count) {
+    std::size_t start = std::max(at[count - 1] + 1, n / wanted * count);
+    while (start < n && (p[start] & 0xC0) == 0x80) ++start;
+    if (start >= n) break;
+    at[count] = start;
+  }
+  at[count] = n;
+  if (count == 1) return SurveyPart(p, n, nullptr, 0);
+
+  std::array<std::size_t, kMaxParts> beyond{};
+  std::array<Utf8Survey, kMaxParts> parts;
+  std::atomic<std::size_t> shared{0};
+  std::size_t total = 0;
+  const auto inParts = [&](auto work) {
+    std::array<std::thread, kMaxParts> workers;
+    for (std::size_t k = 1; k < count; ++k) {
+      try {
+        workers[k] = std::thread(work, k);
+      } catch (...) {  // no thread to be had: done here
+        work(k);
+      }
+    }
+    work(std::size_t{0});
+    for (std::thread& worker : workers)
+      if (worker.joinable()) worker.join();
+  };
+  inParts([&](std::size_t k) { beyond[k] = CountBeyondAscii(p + at[k], at[k + 1] - at[k]); });
+  for (std::size_t k = 0; k < count; ++k) total += beyond[k];
+  inParts(
+      [&](std::size_t k) { parts[k] = SurveyPart(p + at[k], at[k + 1] - at[k], &shared, total); });
+
+  Utf8Survey survey;
+  for (std::size_t k = 0; k < count; ++k) {
+    survey.nonAscii += parts[k].nonAscii;
+    survey.hebrew |= parts[k].hebrew;
+    if (parts[k].stray > 0 && survey.stray == 0) survey.firstStray = at[k] + parts[k].firstStray;
+    survey.stray += parts[k].stray;
   }
   return survey;
 }
