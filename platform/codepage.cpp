@@ -158,4 +158,91 @@ size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out) {
 
 size_t DecodeHeld(std::string_view in, char16_t* out) { return DecodeBreaks(in, out, kHeldCr); }
 
+namespace {
+
+// The UTF-8 of each byte's character (a CR as kHeldCr), padded to four bytes, and its size.
+struct Utf8Tables {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<unsigned char, 256> size{};
+  constexpr Utf8Tables() {
+    for (unsigned b = 0; b < 256; ++b) {
+      const char16_t c = b == '\r' ? kHeldCr : kTables.toUnicode[b];
+      auto& out = bytes[b];
+      if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        size[b] = 1;
+      } else if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        size[b] = 2;
+      } else {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        size[b] = 3;
+      }
+    }
+  }
+};
+
+constexpr Utf8Tables kUtf8;
+
+char* PutUtf8(unsigned char b, char* out) {
+  std::memcpy(out, kUtf8.bytes[b].data(), 4);
+  return out + kUtf8.size[b];
+}
+
+}  // namespace
+
+void HeldUtf8::Count(std::string_view in) {
+  if (in.empty()) return;
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const size_t n = in.size();
+  // A CR LF is the one byte '\n' where the table counts the CR's three and the LF's one.
+  size_t total = kUtf8.size[p[0]], pairs = afterCr_ && p[0] == '\n';
+  for (size_t i = 1; i < n; ++i) {
+    total += kUtf8.size[p[i]];
+    pairs += (p[i] == '\n') & (p[i - 1] == '\r');
+  }
+  counted_ += total - 3 * pairs;
+  afterCr_ = p[n - 1] == '\r';
+}
+
+char* HeldUtf8::Write(std::string_view in, char* out) {
+  if (in.empty()) return out;
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const size_t n = in.size();
+  size_t i = 0;
+  if (afterCr_) {
+    afterCr_ = false;
+    if (p[0] == '\n') {
+      *out++ = '\n';
+      i = 1;
+    } else {
+      out = PutUtf8('\r', out);
+    }
+  }
+  for (; i < n; ++i) {
+    if (p[i] == '\r') {
+      if (i + 1 == n) {
+        afterCr_ = true;  // the next stretch tells what it is
+        break;
+      }
+      if (p[i + 1] == '\n') {
+        *out++ = '\n';
+        ++i;
+        continue;
+      }
+    }
+    out = PutUtf8(p[i], out);
+  }
+  return out;
+}
+
+char* HeldUtf8::Finish(char* out) {
+  if (!afterCr_) return out;
+  afterCr_ = false;
+  return PutUtf8('\r', out);
+}
+
 }  // namespace codepage

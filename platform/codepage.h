@@ -43,4 +43,26 @@ size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out);
 // kHeldCr. `out` needs room for in.size() characters; returns the number written.
 size_t DecodeHeld(std::string_view in, char16_t* out);
 
+// The UTF-8 of DecodeHeld's characters, made straight from held bytes that come a stretch at a
+// time: a CR at the end of one stretch and an LF at the start of the next are one line break.
+// Count every stretch to learn the size, then Write them all (the same stretches, in order, with
+// a fresh object) and Finish.
+class HeldUtf8 {
+ public:
+  // Write stores whole characters of up to this many bytes: `out` needs this much room beyond
+  // the size counted.
+  static constexpr size_t kSlack = 4;
+
+  void Count(std::string_view in);
+  size_t Counted() const { return counted_; }
+  // Writes the UTF-8 of `in` at `out`; returns the end of what it wrote.
+  char* Write(std::string_view in, char* out);
+  // A CR left at the very end is a character of its own.
+  char* Finish(char* out);
+
+ private:
+  size_t counted_ = 0;
+  bool afterCr_ = false;
+};
+
 }  // namespace codepage

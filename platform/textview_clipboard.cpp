@@ -2,6 +2,7 @@
 // context menu. What it hands over is a snapshot of the text's pieces, decoded only when someone
 // reads it.
 #include <algorithm>
+#include <string_view>
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,17 +21,21 @@ namespace platform {
 
 namespace {
 
-// The text of a snapshot of the table, decoded when another program or a paste asks for it.
+// The text of a snapshot of the table, made when another program or a paste asks for it: the
+// characters for a paste here, UTF-8 straight from the bytes for another program.
 class SnapshotData : public QMimeData {
  public:
   explicit SnapshotData(PieceTable::Snapshot snapshot) : snapshot_(std::move(snapshot)) {}
 
-  QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+  QStringList formats() const override {
+    return {QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")};
+  }
   bool hasFormat(const QString& mime) const override { return IsText(mime); }
 
  protected:
-  QVariant retrieveData(const QString& mime, QMetaType) const override {
+  QVariant retrieveData(const QString& mime, QMetaType type) const override {
     if (!IsText(mime)) return {};
+    if (type.id() == QMetaType::QByteArray) return Utf8();
     if (!decoded_) {
       const std::string bytes = snapshot_.Bytes();
       text_ = QString(qsizetype(bytes.size()), Qt::Uninitialized);
@@ -44,6 +49,18 @@ class SnapshotData : public QMimeData {
  private:
   static bool IsText(const QString& mime) {
     return mime == QLatin1String("text/plain") || mime == QLatin1String("text/plain;charset=utf-8");
+  }
+  // Made anew for each request: a read by another program is rare and the bytes are large.
+  QByteArray Utf8() const {
+    codepage::HeldUtf8 count;
+    snapshot_.Read([&count](std::string_view s) { count.Count(s); });
+    QByteArray utf8(qsizetype(count.Counted() + codepage::HeldUtf8::kSlack), Qt::Uninitialized);
+    codepage::HeldUtf8 write;
+    char* end = utf8.data();
+    snapshot_.Read([&write, &end](std::string_view s) { end = write.Write(s, end); });
+    end = write.Finish(end);
+    utf8.truncate(end - utf8.constData());
+    return utf8;
   }
   PieceTable::Snapshot snapshot_;
   mutable QString text_;

@@ -2,6 +2,8 @@
 
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/codepage.h"
 
@@ -67,6 +69,72 @@ TEST(DocumentFormat, WritingGivesCrLfAndTheBytesAsHeld) {
   for (int b = 0; b < 256; ++b)
     if (b != '\r' && b != '\n') all += static_cast<char>(b);
   EXPECT_EQ(codepage::EncodeText(codepage::DecodeText(all)), all);
+}
+
+// The UTF-8 of DecodeHeld's characters, as a general encoder makes it.
+std::string HeldAsUtf8(std::string_view held) {
+  std::u16string chars(held.size(), u'\0');
+  chars.resize(codepage::DecodeHeld(held, chars.data()));
+  std::string out;
+  for (const char16_t c : chars) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// HeldUtf8 over `stretches` in order: counted, then written into exactly the room it asks for.
+std::string ThroughHeldUtf8(const std::vector<std::string_view>& stretches, size_t* counted) {
+  codepage::HeldUtf8 count;
+  for (const std::string_view s : stretches) count.Count(s);
+  *counted = count.Counted();
+  std::string out(count.Counted() + codepage::HeldUtf8::kSlack, '\0');
+  codepage::HeldUtf8 write;
+  char* end = out.data();
+  for (const std::string_view s : stretches) end = write.Write(s, end);
+  end = write.Finish(end);
+  out.resize(static_cast<size_t>(end - out.data()));
+  return out;
+}
+
+TEST(DocumentFormat, HeldBytesGiveTheUtf8OfTheirCharactersWhereverTheyAreCut) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  const std::string cases[] = {
+      "",
+      "a\r\nb",
+      "\r\n\r\n",
+      "\r",                          // a CR alone, at the end: a character
+      "a\rb\r\r\nc\r",               // CRs alone before a break and at the end
+      "\xF9\xEC\xE5\xED\r\n\xA4",    // Hebrew letters, and the sheqel sign's three bytes
+      std::string("\0\x81\xFF", 3),  // NUL and undefined bytes: private code points
+      all,
+  };
+  for (const std::string& text : cases) {
+    const std::string expected = HeldAsUtf8(text);
+    size_t counted = 0;
+    // Whole, cut in two at every place (between a CR and its LF too), and byte by byte.
+    EXPECT_EQ(ThroughHeldUtf8({text}, &counted), expected) << text;
+    EXPECT_EQ(counted, expected.size()) << text;
+    for (size_t cut = 0; cut <= text.size(); ++cut) {
+      const std::string_view v(text);
+      EXPECT_EQ(ThroughHeldUtf8({v.substr(0, cut), v.substr(cut)}, &counted), expected)
+          << text << " cut at " << cut;
+      EXPECT_EQ(counted, expected.size()) << text << " cut at " << cut;
+    }
+    std::vector<std::string_view> bytes;
+    for (size_t i = 0; i < text.size(); ++i) bytes.push_back(std::string_view(text).substr(i, 1));
+    EXPECT_EQ(ThroughHeldUtf8(bytes, &counted), expected) << text;
+    EXPECT_EQ(counted, expected.size()) << text;
+  }
 }
 
 }  // namespace
