@@ -2,7 +2,12 @@
 // context menu. What it hands over is a snapshot of the text's pieces, decoded only when someone
 // reads it.
 #include <algorithm>
+#include <functional>
+#include <numeric>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
@@ -50,18 +55,40 @@ class SnapshotData : public QMimeData {
   static bool IsText(const QString& mime) {
     return mime == QLatin1String("text/plain") || mime == QLatin1String("text/plain;charset=utf-8");
   }
-  // Made anew for each request: a read by another program is rare and the bytes are large.
+  // Made anew for each request: a read by another program is rare and the bytes are large. A
+  // large text is made in parts on several threads at once.
   QByteArray Utf8() const {
-    codepage::HeldUtf8 count;
-    snapshot_.Read([&count](std::string_view s) { count.Count(s); });
-    QByteArray utf8(qsizetype(count.Counted() + codepage::HeldUtf8::kSlack), Qt::Uninitialized);
-    codepage::HeldUtf8 write;
-    char* end = utf8.data();
-    snapshot_.Read([&write, &end](std::string_view s) { end = write.Write(s, end); });
-    end = write.Finish(end);
-    utf8.truncate(end - utf8.constData());
-    return utf8;
+    std::vector<std::string_view> stretches;
+    snapshot_.Read([&stretches](std::string_view s) { stretches.push_back(s); });
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
+    const codepage::HeldUtf8 utf8(
+        std::move(stretches), std::min(threads, std::size_t(snapshot_.Size() / kPerThread + 1)));
+    const std::size_t parts = utf8.Parts();
+    std::vector<std::size_t> starts(parts + 1, 0);
+    OnThreads(parts, [&](std::size_t part) { starts[part + 1] = utf8.Size(part); });
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    QByteArray bytes(qsizetype(starts.back()), Qt::Uninitialized);
+    char* const out = bytes.data();
+    OnThreads(parts, [&](std::size_t part) {
+      utf8.Write(part, out + starts[part], starts[part + 1] - starts[part]);
+    });
+    return bytes;
   }
+  // Runs work(0 .. parts - 1), each but the first on a thread of its own, and waits for all.
+  static void OnThreads(std::size_t parts, const std::function<void(std::size_t)>& work) {
+    std::vector<std::thread> running;
+    for (std::size_t part = 1; part < parts; ++part) {
+      try {
+        running.emplace_back(work, part);
+      } catch (const std::system_error&) {
+        work(part);  // no thread to be had: here, then
+      }
+    }
+    work(0);
+    for (std::thread& t : running) t.join();
+  }
+  static constexpr std::size_t kMaxThreads = 8, kPerThread = 4 << 20;
   PieceTable::Snapshot snapshot_;
   mutable QString text_;
   mutable bool decoded_ = false;

@@ -91,17 +91,24 @@ std::string HeldAsUtf8(std::string_view held) {
   return out;
 }
 
-// HeldUtf8 over `stretches` in order: counted, then written into exactly the room it asks for.
-std::string ThroughHeldUtf8(const std::vector<std::string_view>& stretches, size_t* counted) {
-  codepage::HeldUtf8 count;
-  for (const std::string_view s : stretches) count.Count(s);
-  *counted = count.Counted();
-  std::string out(count.Counted() + codepage::HeldUtf8::kSlack, '\0');
-  codepage::HeldUtf8 write;
-  char* end = out.data();
-  for (const std::string_view s : stretches) end = write.Write(s, end);
-  end = write.Finish(end);
-  out.resize(static_cast<size_t>(end - out.data()));
+// HeldUtf8 over `stretches` in `parts` parts, each sized and then written into exactly the room
+// it asked for, the last part first: a part writing past its room spoils the next one, or the
+// guard bytes after the last.
+std::string ThroughHeldUtf8(const std::vector<std::string_view>& stretches, size_t parts) {
+  const codepage::HeldUtf8 utf8(stretches, parts);
+  std::vector<size_t> starts = {0};
+  for (size_t part = 0; part < utf8.Parts(); ++part)
+    starts.push_back(starts.back() + utf8.Size(part));
+  const std::string guard = "GUARD";
+  std::string out(starts.back(), '\0');
+  out += guard;
+  for (size_t part = utf8.Parts(); part-- > 0;) {
+    const size_t size = starts[part + 1] - starts[part];
+    if (utf8.Write(part, out.data() + starts[part], size) != out.data() + starts[part] + size)
+      return "part " + std::to_string(part) + " missized";
+  }
+  if (!out.ends_with(guard)) return "written past the end";
+  out.resize(starts.back());
   return out;
 }
 
@@ -120,20 +127,17 @@ TEST(DocumentFormat, HeldBytesGiveTheUtf8OfTheirCharactersWhereverTheyAreCut) {
   };
   for (const std::string& text : cases) {
     const std::string expected = HeldAsUtf8(text);
-    size_t counted = 0;
+    const std::string_view v(text);
     // Whole, cut in two at every place (between a CR and its LF too), and byte by byte.
-    EXPECT_EQ(ThroughHeldUtf8({text}, &counted), expected) << text;
-    EXPECT_EQ(counted, expected.size()) << text;
-    for (size_t cut = 0; cut <= text.size(); ++cut) {
-      const std::string_view v(text);
-      EXPECT_EQ(ThroughHeldUtf8({v.substr(0, cut), v.substr(cut)}, &counted), expected)
-          << text << " cut at " << cut;
-      EXPECT_EQ(counted, expected.size()) << text << " cut at " << cut;
-    }
-    std::vector<std::string_view> bytes;
-    for (size_t i = 0; i < text.size(); ++i) bytes.push_back(std::string_view(text).substr(i, 1));
-    EXPECT_EQ(ThroughHeldUtf8(bytes, &counted), expected) << text;
-    EXPECT_EQ(counted, expected.size()) << text;
+    std::vector<std::vector<std::string_view>> cuts = {{v}};
+    for (size_t cut = 0; cut <= text.size(); ++cut)
+      cuts.push_back({v.substr(0, cut), v.substr(cut)});
+    cuts.emplace_back();
+    for (size_t i = 0; i < text.size(); ++i) cuts.back().push_back(v.substr(i, 1));
+    for (const auto& stretches : cuts)
+      for (const size_t parts : {1, 2, 3, 7})
+        ASSERT_EQ(ThroughHeldUtf8(stretches, parts), expected)
+            << text << " in " << stretches.size() << " stretches, " << parts << " parts";
   }
 }
 
