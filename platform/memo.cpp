@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 #include <QApplication>
 #include <QClipboard>
@@ -146,6 +147,17 @@ void Memo::ReplaceSelection(const QByteArray& bytes, bool canUndo) {
   const QByteArray held = HeldBytesOf(bytes, false);
   CheckCapacity(TextLength() - SelLength() + held.size());
   view_->ReplaceSelection(View(held), canUndo ? PieceTable::Edit::Other : PieceTable::Edit::NoUndo);
+}
+
+void Memo::ReplaceEach(int from, int to, int length, const QByteArray& bytes,
+                       const std::function<int()>& next) {
+  const QByteArray held = HeldBytesOf(bytes, false);
+  try {
+    view_->ReplaceEach(
+        from, to, length, View(held), [&next] { return TextView::Offset{next()}; }, capacity_);
+  } catch (const std::length_error&) {
+    throw CapacityError();
+  }
 }
 
 void Memo::ScrollToCaret() { view_->EnsureCaretVisible(); }

@@ -34,6 +34,8 @@
 // - SetAccessibleName() names the editor for assistive technology, the text area included.
 // - The wheel turned with Ctrl held over the text area scrolls nothing: WheelWithCtrl() comes
 //   with the whole notches turned.
+#include <functional>
+
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
@@ -102,6 +104,14 @@ class Memo : public QWidget {
   QByteArray SelText() const;
   // Replaces the selection. Without undo the undo history is cleared.
   void ReplaceSelection(const QByteArray& bytes, bool canUndo);
+  // Replaces [from, to) with its own bytes in which `bytes` take the place of the `length` bytes
+  // at each offset that `next` returns, in order, each range inside [from, to) and none before
+  // the end of the one before, until it returns a negative offset: one edit without undo, as
+  // many ReplaceSelection calls without undo would make it, the caret right after it. The
+  // bytes between the ranges stay as they are (a CR held as a character included). Throws
+  // CapacityError past the capacity, and changes nothing then.
+  void ReplaceEach(int from, int to, int length, const QByteArray& bytes,
+                   const std::function<int()>& next);
   void ScrollToCaret();
 
   // The line list: the lines as displayed, the first `maxCount` of them (all when negative);
