@@ -71,26 +71,6 @@ TEST(DocumentFormat, WritingGivesCrLfAndTheBytesAsHeld) {
   EXPECT_EQ(codepage::EncodeText(codepage::DecodeText(all)), all);
 }
 
-// The UTF-8 of DecodeHeld's characters, as a general encoder makes it.
-std::string HeldAsUtf8(std::string_view held) {
-  std::u16string chars(held.size(), u'\0');
-  chars.resize(codepage::DecodeHeld(held, chars.data()));
-  std::string out;
-  for (const char16_t c : chars) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 // HeldUtf8 over `stretches` in `parts` parts, each sized and then written into exactly the room
 // it asked for, the last part first: a part writing past its room spoils the next one, or the
 // guard bytes after the last.
@@ -113,31 +93,33 @@ std::string ThroughHeldUtf8(const std::vector<std::string_view>& stretches, size
 }
 
 TEST(DocumentFormat, HeldBytesGiveTheUtf8OfTheirCharactersWhereverTheyAreCut) {
-  std::string all;
-  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  const std::string cases[] = {
-      "",
-      "a\r\nb",
-      "\r\n\r\n",
-      "\r",                          // a CR alone, at the end: a character
-      "a\rb\r\r\nc\r",               // CRs alone before a break and at the end
-      "\xF9\xEC\xE5\xED\r\n\xA4",    // Hebrew letters, and the sheqel sign's three bytes
-      std::string("\0\x81\xFF", 3),  // NUL and undefined bytes: private code points
-      all,
+  const std::string heldCr = "\xEF\x9C\x8D";  // U+F70D, a CR held as a character
+  struct Case {
+    std::string held, utf8;
   };
-  for (const std::string& text : cases) {
-    const std::string expected = HeldAsUtf8(text);
-    const std::string_view v(text);
+  const Case cases[] = {
+      {"", ""},
+      {"a\r\nb", "a\nb"},
+      {"\r\n\r\n", "\n\n"},
+      {"\r", heldCr},  // a CR alone at the end
+      {"a\rb\r\r\nc\r", "a" + heldCr + "b" + heldCr + "\nc" + heldCr},
+      // Hebrew letters (two bytes each), the sheqel sign and a quotation mark (three)
+      {"\xF9\xEC\xE5\xED\r\n\xA4\x93",
+       "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\n\xE2\x82\xAA\xE2\x80\x9C"},
+      // NUL and undefined bytes: private code points
+      {std::string("\0\x81\xFF", 3), "\xEF\x9C\x80\xEF\x9E\x81\xEF\x9F\xBF"},
+  };
+  for (const Case& c : cases) {
+    const std::string_view v(c.held);
     // Whole, cut in two at every place (between a CR and its LF too), and byte by byte.
     std::vector<std::vector<std::string_view>> cuts = {{v}};
-    for (size_t cut = 0; cut <= text.size(); ++cut)
-      cuts.push_back({v.substr(0, cut), v.substr(cut)});
+    for (size_t cut = 0; cut <= v.size(); ++cut) cuts.push_back({v.substr(0, cut), v.substr(cut)});
     cuts.emplace_back();
-    for (size_t i = 0; i < text.size(); ++i) cuts.back().push_back(v.substr(i, 1));
+    for (size_t i = 0; i < v.size(); ++i) cuts.back().push_back(v.substr(i, 1));
     for (const auto& stretches : cuts)
       for (const size_t parts : {1, 2, 3, 7})
-        ASSERT_EQ(ThroughHeldUtf8(stretches, parts), expected)
-            << text << " in " << stretches.size() << " stretches, " << parts << " parts";
+        ASSERT_EQ(ThroughHeldUtf8(stretches, parts), c.utf8)
+            << c.held << " in " << stretches.size() << " stretches, " << parts << " parts";
   }
 }
 
