@@ -95,6 +95,23 @@ const QByteArray& Memo::TextImage() const {
   return image_;
 }
 
+std::vector<std::string_view> Memo::TextPieces() const {
+  const PieceTable& table = view_->Table();
+  if (imageRevision_ == table.Revision() || table.Revision() == view_->loadedRevision_) {
+    const QByteArray& image = TextImage();
+    return {std::string_view(image.constData(), size_t(image.size()))};
+  }
+  // Pieces that follow each other in memory (the bytes loaded, a run of typing) are one stretch.
+  std::vector<std::string_view> pieces;
+  table.Read(0, table.Size(), [&pieces](std::string_view s) {
+    if (!pieces.empty() && pieces.back().data() + pieces.back().size() == s.data())
+      pieces.back() = std::string_view(pieces.back().data(), pieces.back().size() + s.size());
+    else
+      pieces.push_back(s);
+  });
+  return pieces;
+}
+
 qsizetype Memo::TextLength() const { return qsizetype(view_->Table().Size()); }
 
 void Memo::SetText(const QByteArray& bytes, bool lfBreaksOnly) {

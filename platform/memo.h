@@ -45,6 +45,8 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <string_view>
+#include <vector>
 
 class QKeyEvent;
 
@@ -78,6 +80,9 @@ class Memo : public QWidget {
   qsizetype TextLength() const;
   // The text in one piece, built on the first call after a change and kept until the next one.
   const QByteArray& TextImage() const;
+  // Text() as stretches of bytes in order, without building it in one piece; valid until the
+  // next change of the text.
+  std::vector<std::string_view> TextPieces() const;
   // The text as the editor shows it, read from the display and not from the bytes: each byte as
   // the code page's character, a line break as '\n', a CR held as a character as
   // codepage::kHeldCr.
