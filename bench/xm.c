@@ -702,6 +702,11 @@ static int cmdCopy(int argc, char** argv) {
   keeping = save != NULL;
   Window me = ownClipboard();
   focus(win);
+  // The first key from XTEST's device makes Qt read the keymap again, which a person's keyboard
+  // has long had read: a lone Ctrl goes first, untimed.
+  sendKey("Control_L");
+  sendPing(win);
+  waitPing(timeout);
   Damage dmg = XDamageCreate(dpy, win, XDamageReportRawRectangles);
   settleDamage(dmg, 14, 400);
   int rw = 0, rh = 0;
