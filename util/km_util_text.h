@@ -72,7 +72,21 @@ int WidestLineOf(std::basic_string_view<Char> text, Advance advance, int atLeast
   };
   // Empty lines, many in a row where lines are empty, are passed over a word at a time.
   const bool emptyLoses = !canBeat(0, atLeast);
+  auto byBound = [](const Candidate& a, const Candidate& b) { return a.bound > b.bound; };
+  int widest = atLeast;
+  // The lines that could beat the widest measured so far. Where they grow many (a text of many
+  // lines wider than `atLeast`), the one of the widest bound is measured and those it leaves no
+  // chance are let go, so that they stay few; those it leaves are let grow to twice as many.
+  constexpr std::size_t kManyCandidates = std::size_t{1} << 16;
+  std::size_t many = kManyCandidates;
   std::vector<Candidate> candidates;
+  auto measureWidestBound = [&] {
+    const auto top = std::min_element(candidates.begin(), candidates.end(), byBound);
+    widest = std::max(widest, measure(top->start, top->length));
+    *top = candidates.back();
+    candidates.pop_back();
+    std::erase_if(candidates, [&](const Candidate& c) { return !canBeat(c.bound, widest); });
+  };
   const Char* const data = text.data();
   const std::size_t size = text.size();
   for (std::size_t start = 0; start < size;) {
@@ -85,15 +99,21 @@ int WidestLineOf(std::basic_string_view<Char> text, Advance advance, int atLeast
     std::size_t end = start;
     for (; end < size && data[end] != Char('\r') && data[end] != Char('\n'); ++end)
       sum += advance(data[end]);
-    if (canBeat(sum, atLeast)) candidates.push_back({sum, start, end - start});
+    if (canBeat(sum, widest)) {
+      candidates.push_back({sum, start, end - start});
+      if (candidates.size() == many) {
+        measureWidestBound();
+        if (widest >= enough) return widest;
+        many = std::max(kManyCandidates, 2 * candidates.size());
+      }
+    }
     start = end + 1;
   }
-  if (candidates.empty()) return atLeast;
+  if (candidates.empty()) return widest;
 
   // The widest bound first: after its measure, only the lines that could still beat it remain.
-  auto byBound = [](const Candidate& a, const Candidate& b) { return a.bound > b.bound; };
   const auto top = std::min_element(candidates.begin(), candidates.end(), byBound);
-  int widest = std::max(atLeast, measure(top->start, top->length));
+  widest = std::max(widest, measure(top->start, top->length));
   if (widest >= enough) return widest;
   std::iter_swap(candidates.begin(), top);
   const auto rest = std::partition(candidates.begin() + 1, candidates.end(),

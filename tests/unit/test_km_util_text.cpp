@@ -139,6 +139,28 @@ TEST(KmUtilText, WidestLineStopsAtAWidthThatIsEnough) {
   }
 }
 
+// A hundred thousand lines that all beat the width asked for: few are measured, and the widest
+// is the one that measuring every line finds. Early on, a line of the widest bound kerns below
+// a line of plain letters, which beats it.
+TEST(KmUtilText, WidestLineOfManyCandidatesMeasuresFew) {
+  std::mt19937 random(1255);
+  std::string text;
+  for (int i = 0; i < 100000; ++i) {
+    if (i == 1000) {
+      for (int p = 0; p < 40; ++p) text += "AV";       // bound 560, drawn 440
+      text += "\r\n" + std::string(70, 'x') + "\r\n";  // 490
+    }
+    const int pairs = std::uniform_int_distribution<int>(3, 12)(random);
+    for (int p = 0; p < pairs; ++p) text += random() % 3 == 0 ? "AV" : "xx";
+    text += "\r\n";
+  }
+  KerningFace face, every;
+  const int widest = face.Widest(text, 10);
+  EXPECT_LT(face.measured, 100);
+  EXPECT_EQ(widest, every.EveryLineMeasured(text, 10));
+  EXPECT_EQ(widest, 490);
+}
+
 // Texts of letters, blanks and every kind of break in runs of any length: the widest line is the
 // one that measuring every line finds.
 TEST(KmUtilText, WidestLineAgreesWithMeasuringEveryLine) {
