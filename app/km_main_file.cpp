@@ -178,8 +178,12 @@ bool Tmainform::WriteDocument(const platform::NativePath& path) {
   try {
     BusyCursor busy;
     const bool unchanged = !Memo1->Modified() && !document_.fileBytes.isNull();
-    platform::WriteFile(path, unchanged ? document_.fileBytes
-                                        : platform::EncodeDocument(Memo1->Text(), document_.form));
+    if (unchanged)
+      platform::WriteFile(path, document_.fileBytes);
+    else if (platform::WrittenAsHeld(document_.form))
+      platform::WriteFile(path, Memo1->TextPieces());  // the pieces as they are, not joined
+    else
+      platform::WriteFile(path, platform::EncodeDocument(Memo1->Text(), document_.form));
     if (!unchanged) document_.fileBytes.clear();
     Memo1->SetModified(false);
     document_.stampName = path;

@@ -2,9 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
+#include <utility>
 
 #include "hebrew/km_cnvrt.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace km_find {
 
@@ -121,41 +127,91 @@ bool SameText(std::string_view a, std::string_view b) {
          });
 }
 
-namespace {
-
-// Calls `replace(at, length)` for each range that Replace all replaces, in order: the selection
-// when it is the pattern, then each match searched downward from right after the last one.
-template <typename Replace>
-void ForEachReplacement(std::string_view text, std::ptrdiff_t selStart, std::ptrdiff_t selLength,
-                        std::string_view pattern, TFindOptions options, Replace replace) {
+Replacements::Replacements(std::string_view text, std::ptrdiff_t selStart, std::ptrdiff_t selLength,
+                           std::string_view pattern, TFindOptions options)
+    : text_(text), pattern_(pattern), options_(options | frDown) {  // always downward
   const auto length = static_cast<std::ptrdiff_t>(text.size());
   selStart = std::clamp<std::ptrdiff_t>(selStart, 0, length);
   selLength = std::clamp<std::ptrdiff_t>(selLength, 0, length - selStart);
-  if (SameText(text.substr(selStart, selLength), pattern)) replace(selStart, selLength);
+  if (SameText(text.substr(selStart, selLength), pattern)) selection_ = selStart;
+  from_ = pattern.empty() ? length + 1 : selStart + selLength;
+  const Table& fold = (options & frMatchCase) ? kIdentity : kUpper;
+  fold_ = &fold;
+  folded_.assign(pattern);
+  for (char& c : folded_) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
   if (pattern.empty()) return;
-  const auto patternLength = static_cast<std::ptrdiff_t>(pattern.size());
-  if (!(options & frWholeWord)) {
-    // FindInBuffer's downward scan, the pattern folded once for every match.
-    const Table& fold = (options & frMatchCase) ? kIdentity : kUpper;
-    std::string folded(pattern);
-    for (char& c : folded) c = static_cast<char>(fold[static_cast<unsigned char>(c)]);
-    const auto first = static_cast<unsigned char>(folded[0]);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::ptrdiff_t p = selStart + selLength, last = length - patternLength; p <= last; ++p) {
-      if (fold[bytes[p]] != first || !MatchesAt(bytes + p, folded, fold)) continue;
-      replace(p, patternLength);
-      p += patternLength - 1;
+  // The fold changes only 'a'..'z': where it applies, a letter (folded to 'A'..'Z') is tested
+  // with its case bit set, which no other byte matches.
+  const bool anyCase = !(options & frMatchCase);
+  auto bits = [anyCase](char c) -> unsigned char {
+    return anyCase && c >= 'A' && c <= 'Z' ? 0x20 : 0;
+  };
+  firstBits_ = bits(folded_.front());
+  lastBits_ = bits(folded_.back());
+  first_ = static_cast<unsigned char>(folded_.front()) | firstBits_;
+  last_ = static_cast<unsigned char>(folded_.back()) | lastBits_;
+}
+
+std::ptrdiff_t Replacements::Candidate(std::ptrdiff_t p) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
+  const auto lastOffset = static_cast<std::ptrdiff_t>(pattern_.size()) - 1;
+  const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(text_.size()) - lastOffset - 1;
+#if defined(__SSE2__)
+  // Sixteen positions at a time, their first and their last bytes tested together.
+  const __m128i first = _mm_set1_epi8(static_cast<char>(first_));
+  const __m128i firstBits = _mm_set1_epi8(static_cast<char>(firstBits_));
+  const __m128i lastByte = _mm_set1_epi8(static_cast<char>(last_));
+  const __m128i lastBits = _mm_set1_epi8(static_cast<char>(lastBits_));
+  for (; p + 15 <= last; p += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p));
+    const __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + p + lastOffset));
+    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstBits), first),
+                                       _mm_cmpeq_epi8(_mm_or_si128(z, lastBits), lastByte));
+    if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(both)))
+      return p + std::countr_zero(mask);
+  }
+#endif
+  for (; p <= last; ++p)
+    if ((bytes[p] | firstBits_) == first_ && (bytes[p + lastOffset] | lastBits_) == last_) return p;
+  return last + 1;
+}
+
+std::ptrdiff_t Replacements::Next() {
+  if (selection_ != kNotFound) return std::exchange(selection_, kNotFound);
+  const auto length = static_cast<std::ptrdiff_t>(text_.size());
+  const auto patternLength = static_cast<std::ptrdiff_t>(pattern_.size());
+  if (from_ > length - patternLength) return kNotFound;
+  if (!(options_ & frWholeWord)) {
+    // FindInBuffer's downward scan, from one byte that may start a match to the next.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text_.data());
+    for (std::ptrdiff_t p = Candidate(from_), last = length - patternLength; p <= last;
+         p = Candidate(p + 1)) {
+      if (MatchesAt(bytes + p, folded_, *fold_)) {
+        from_ = p + patternLength;
+        return p;
+      }
     }
-    return;
+    from_ = length + 1;
+    return kNotFound;
   }
-  // The replace dialog searches downward only.
-  const TFindOptions down = options | frDown;
-  for (std::ptrdiff_t from = selStart + selLength;;) {
-    const std::ptrdiff_t k = FindInBuffer(text.substr(from), 0, 0, pattern, down);
-    if (k == kNotFound) return;
-    replace(from + k, patternLength);
-    from += k + patternLength;
+  const std::ptrdiff_t k = FindInBuffer(text_.substr(from_), 0, 0, pattern_, options_);
+  if (k == kNotFound) {
+    from_ = length + 1;
+    return kNotFound;
   }
+  from_ += k + patternLength;
+  return from_ - patternLength;
+}
+
+namespace {
+
+// Calls `replace(at, length)` for each of the Replacements.
+template <typename Replace>
+void ForEachReplacement(std::string_view text, std::ptrdiff_t selStart, std::ptrdiff_t selLength,
+                        std::string_view pattern, TFindOptions options, Replace replace) {
+  Replacements replacements(text, selStart, selLength, pattern, options);
+  const auto patternLength = static_cast<std::ptrdiff_t>(pattern.size());
+  for (std::ptrdiff_t at; (at = replacements.Next()) != kNotFound;) replace(at, patternLength);
 }
 
 }  // namespace

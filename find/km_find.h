@@ -1,9 +1,10 @@
 // km_find: searching the editor's text.
 //
-// FindInBuffer, SkipToWordStart and ReplaceAllInBuffer use only the standard library and read
-// a text as bytes; FindInEditor and ReplaceAllInEditor apply them to the editor.
+// FindInBuffer, SkipToWordStart, Replacements and ReplaceAllInBuffer use only the standard
+// library and read a text as bytes; FindInEditor and ReplaceAllInEditor apply them to the editor.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -46,6 +47,34 @@ std::ptrdiff_t FindInBuffer(std::string_view text, std::ptrdiff_t selStart,
 // Equal length and equal bytes, 'a'..'z' taken as 'A'..'Z'.
 bool SameText(std::string_view a, std::string_view b);
 
+// The ranges that Replace all replaces, one at a time and in order: the selection when SameText
+// says it is `pattern`, then each match searched downward from right after the last one. Every
+// range is as long as the pattern. The searches read only text beyond the last range, which is
+// still the original, so they all run on `text` as it is. An empty pattern finds nothing. The
+// text and the pattern are read, not copied: they must outlive the scan.
+class Replacements {
+ public:
+  Replacements(std::string_view text, std::ptrdiff_t selStart, std::ptrdiff_t selLength,
+               std::string_view pattern, TFindOptions options);
+  // The next range's start, or kNotFound when there are no more.
+  std::ptrdiff_t Next();
+
+ private:
+  // The first position from `p` on at which a match may start (its first and last bytes may be
+  // the pattern's), or one past the last position at which one could.
+  std::ptrdiff_t Candidate(std::ptrdiff_t p) const;
+
+  std::string_view text_, pattern_;
+  TFindOptions options_;
+  std::ptrdiff_t selection_ = kNotFound;  // the selection, when it is the pattern, not yet given
+  std::ptrdiff_t from_ = 0;               // where the next search starts
+  std::string folded_;                    // the pattern through the case fold
+  const std::array<unsigned char, 256>* fold_ = nullptr;
+  // A byte b may be the pattern's first when (b | firstBits_) == first_, its last likewise: the
+  // bit that tells a Latin letter's case is ignored where the case is.
+  unsigned char first_ = 0, firstBits_ = 0, last_ = 0, lastBits_ = 0;
+};
+
 // What Replace all does to a text, worked out on the original bytes in one pass.
 struct ReplaceAllResult {
   std::ptrdiff_t begin = 0;  // the original range [begin, end) that changes
@@ -56,8 +85,7 @@ struct ReplaceAllResult {
 
 // The outcome of: replace the selection when SameText says it is `pattern`; then, from right
 // after it, search downward and replace each match, every search starting right after the text
-// just put in. Those searches read only text beyond the last replacement, which is still the
-// original, so the whole loop runs on `text` as it is. An empty pattern finds nothing.
+// just put in. These are the Replacements.
 ReplaceAllResult ReplaceAllInBuffer(std::string_view text, std::ptrdiff_t selStart,
                                     std::ptrdiff_t selLength, std::string_view pattern,
                                     std::string_view replacement, TFindOptions options);
@@ -78,10 +106,11 @@ ReplaceAllCount CountReplaceAll(std::string_view text, std::ptrdiff_t selStart,
 // An empty search text or an empty editor finds nothing. The selection is untouched on failure.
 bool FindInEditor(platform::Memo* memo, const QByteArray& text, TFindOptions options);
 
-// ReplaceAllInBuffer on the editor, placed as one edit that cannot be undone; the caret ends right
-// after the last replacement. Returns the number of replacements (0: nothing changed). The
-// matches are counted first: a result beyond the editor's capacity throws CapacityError before
-// it is built, and a refused Replace all leaves the text and the selection as they were.
+// The Replacements made in the editor as one edit that cannot be undone (the text between them
+// kept as it is); the caret ends right after the last replacement. Returns the number of
+// replacements (0: nothing changed). The matches are counted first: a result beyond the
+// editor's capacity throws CapacityError before it is built, and a refused Replace all leaves
+// the text and the selection as they were.
 std::size_t ReplaceAllInEditor(platform::Memo* memo, const QByteArray& findText,
                                const QByteArray& replaceText, TFindOptions options);
 

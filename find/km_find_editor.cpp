@@ -22,7 +22,8 @@ bool FindInEditor(platform::Memo* memo, const QByteArray& text, TFindOptions opt
 
 std::size_t ReplaceAllInEditor(platform::Memo* memo, const QByteArray& findText,
                                const QByteArray& replaceText, TFindOptions options) {
-  const std::string_view text = ByteView(memo->TextImage());
+  const QByteArray image = memo->TextImage();  // shared: kept while the matches are read
+  const std::string_view text = ByteView(image);
   const int selStart = memo->SelStart();
   const int selLength = memo->SelLength();
   // Counted first: the bytes of the result only grow as the editor holds them (a lone break
@@ -32,17 +33,14 @@ std::size_t ReplaceAllInEditor(platform::Memo* memo, const QByteArray& findText,
                       static_cast<std::size_t>(replaceText.size()), options);
   if (counted.count == 0) return 0;
   if (counted.length > memo->Capacity()) throw platform::CapacityError();
-  const ReplaceAllResult r = ReplaceAllInBuffer(text, selStart, selLength, ByteView(findText),
-                                                ByteView(replaceText), options);
-  const auto size = static_cast<qsizetype>(r.text.size());
-  memo->SetSelection(static_cast<int>(r.begin), static_cast<int>(r.end - r.begin));
-  try {
-    memo->ReplaceSelection(QByteArray::fromRawData(r.text.data(), size), false);
-  } catch (const platform::CapacityError&) {
-    memo->SetSelection(selStart, selLength);  // the editor's own count of the breaks refused it
-    throw;
-  }
-  return r.count;
+  // The editor's own count of the breaks may refuse it still; nothing changes then.
+  Replacements replacements(text, selStart, selLength, ByteView(findText), options);
+  memo->ReplaceEach(static_cast<int>(counted.begin), static_cast<int>(counted.end),
+                    static_cast<int>(findText.size()), replaceText, [&replacements] {
+                      const std::ptrdiff_t at = replacements.Next();
+                      return at == kNotFound ? -1 : static_cast<int>(at);
+                    });
+  return counted.count;
 }
 
 }  // namespace km_find

@@ -10,6 +10,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/filewriter_p.h"
 
@@ -17,12 +18,16 @@
 #include <process.h>
 #else
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -33,6 +38,24 @@ namespace filewriter {
 WriteError::WriteError(const std::string& path, int error)
     : platform::FileWriteError(path + ": " + std::generic_category().message(error)),
       error_(error) {}
+
+Pieces::Pieces(std::span<const std::string_view> parts) : parts_(parts) {
+  for (const std::string_view part : parts) size_ += part.size();
+}
+
+Pieces Pieces::substr(std::size_t pos, std::size_t n) const {
+  Pieces cut;
+  pos = std::min(pos, size_);
+  cut.size_ = std::min(n, size_ - pos);
+  cut.skip_ = skip_ + pos;
+  std::size_t first = 0;
+  while (first < parts_.size() && cut.skip_ >= parts_[first].size() && cut.size_ > 0) {
+    cut.skip_ -= parts_[first].size();
+    ++first;
+  }
+  cut.parts_ = parts_.subspan(first);
+  return cut;
+}
 
 namespace detail {
 
@@ -83,6 +106,8 @@ class Fd {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
+  // The descriptor, no longer closed here.
+  int Take() { return std::exchange(fd_, -1); }
   // Closes and reports the error close gives (a write the device refused late).
   int Close() {
     const int fd = fd_;
@@ -94,20 +119,32 @@ class Fd {
   int fd_;
 };
 
-// Every byte written at `offset`; a write that makes no progress is a full device.
-int WriteAll(int fd, const char* data, size_t size, off_t offset) {
-  while (size > 0) {
-    const ssize_t n = ::pwrite(fd, data, size, offset);
+// Every byte written at `offset`, the stretches gathered into calls of at most kMostWritten
+// bytes; a write that makes no progress is a full device. A larger call has the kernel cache the
+// file in larger blocks of memory, which can take far longer to find: 50 MB written in calls of
+// 8 MiB took 150-220 ms where calls of 256 KiB to 1 MiB took 22-25 ms, on the same machine.
+int WriteAll(int fd, Pieces bytes, off_t offset) {
+  constexpr size_t kMostWritten = size_t{256} << 10;
+  std::vector<iovec> gather;
+  while (bytes.size() > 0) {
+    gather.clear();
+    bytes.substr(0, kMostWritten).ForEach([&gather](std::string_view part) {
+      if (gather.size() < IOV_MAX) gather.push_back({const_cast<char*>(part.data()), part.size()});
+    });
+    const ssize_t n = ::pwritev(fd, gather.data(), static_cast<int>(gather.size()), offset);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     if (n == 0) return ENOSPC;
-    data += n;
-    size -= static_cast<size_t>(n);
+    bytes = bytes.substr(static_cast<size_t>(n));
     offset += n;
   }
   return 0;
+}
+
+int WriteAll(int fd, std::string_view bytes, off_t offset) {
+  return WriteAll(fd, Pieces(std::span(&bytes, 1)), offset);
 }
 
 int Sync(int fd) {
@@ -119,11 +156,11 @@ int Sync(int fd) {
 
 // Every byte written. The device starts on each piece while the next is written, so that the
 // flush at the end has little left to wait for.
-int WriteStarting(int fd, std::string_view bytes) {
+int WriteStarting(int fd, const Pieces& bytes) {
   constexpr size_t kPiece = size_t{8} << 20;
   for (size_t at = 0; at < bytes.size(); at += kPiece) {
     const size_t size = std::min(kPiece, bytes.size() - at);
-    if (const int e = WriteAll(fd, bytes.data() + at, size, static_cast<off_t>(at))) return e;
+    if (const int e = WriteAll(fd, bytes.substr(at, size), static_cast<off_t>(at))) return e;
 #ifdef SYNC_FILE_RANGE_WRITE
     ::sync_file_range(fd, static_cast<off_t>(at), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
 #endif
@@ -211,9 +248,80 @@ int NameTemporary(int folder, int fd, std::string& name) {
   return EEXIST;
 }
 
+// A replaced file's blocks and cached pages are freed when its last name and its last descriptor
+// are gone; for a file of many megabytes that takes about as long as writing it did. A descriptor
+// held over the rename moves that work to a thread of its own, so that the save ends when the new
+// file is in place. The next write waits for it first: the room it frees is there again.
+class OldFiles {
+ public:
+  // A descriptor of the file about to be replaced, or -1 where holding one is not worth it: a
+  // small file, or a file system other than a local disk's (a network one would keep the
+  // replaced file under a name of its own while it is open).
+  static int Hold(const std::string& target, const struct stat& old) {
+    if (old.st_size < (off_t{1} << 20)) return -1;
+    const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    struct statfs fs {};
+    if (::fstat(fd, &st) != 0 || st.st_dev != old.st_dev || st.st_ino != old.st_ino ||
+        ::fstatfs(fd, &fs) != 0 || !LocalDisk(fs.f_type)) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
+  // Closes `fd` on a thread of its own (here when none can be started).
+  static void Release(int fd) {
+    if (fd < 0) return;
+    Wait();
+    // A forked process starts with none of its own: the count it was given is its parent's.
+    const pid_t self = ::getpid();
+    if (owner_.exchange(self) != self) pending_.store(0);
+    pending_.fetch_add(1);
+    try {
+      std::thread([fd] {
+        ::close(fd);
+        Done();
+      }).detach();
+    } catch (const std::system_error&) {
+      ::close(fd);
+      Done();
+    }
+  }
+
+  // Until every release has closed its file. A process forked meanwhile has no such thread.
+  static void Wait() {
+    if (owner_.load() != ::getpid()) return;
+    for (int n = pending_.load(); n > 0; n = pending_.load()) pending_.wait(n);
+  }
+
+ private:
+  static bool LocalDisk(decltype(statfs::f_type) type) {
+    switch (type) {
+      case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+      case XFS_SUPER_MAGIC:
+      case BTRFS_SUPER_MAGIC:
+      case F2FS_SUPER_MAGIC:
+      case TMPFS_MAGIC:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  static void Done() {
+    pending_.fetch_sub(1);
+    pending_.notify_all();
+  }
+
+  static inline std::atomic<int> pending_{0};
+  static inline std::atomic<pid_t> owner_{0};
+};
+
 // The atomic replace (or creation) of `target`. 0 when done; kRefused when the folder refuses it
 // or the file's metadata cannot be kept; else the error, with nothing changed.
-int Replace(const std::string& target, const struct stat* old, std::string_view bytes) {
+int Replace(const std::string& target, const struct stat* old, const Pieces& bytes) {
   Fd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() < 0) return errno;
   std::string name;
@@ -235,11 +343,13 @@ int Replace(const std::string& target, const struct stat* old, std::string_view 
     if (const int e = NameTemporary(folder.get(), file.get(), name)) return fail(e);
   }
   if (const int e = file.Close()) return fail(e);
+  Fd replaced(old ? OldFiles::Hold(target, *old) : -1);
   if (Calls().renameat(folder.get(), name.c_str(), folder.get(), NameOf(target).c_str()) != 0) {
     const int e = errno;
     return fail(old && (e == EPERM || e == EACCES) ? kRefused : e);
   }
   Sync(folder.get());  // the new name on the device; the text already is
+  OldFiles::Release(replaced.Take());
   return 0;
 }
 
@@ -266,7 +376,7 @@ int FillHoles(int fd, off_t end) {
     for (at = hole; at < std::min(data, end);) {
       const size_t size =
           static_cast<size_t>(std::min<off_t>(sizeof kZeros, std::min(data, end) - at));
-      if (const int e = WriteAll(fd, kZeros, size, at)) return e;
+      if (const int e = WriteAll(fd, std::string_view(kZeros, size), at)) return e;
       at += static_cast<off_t>(size);
     }
   }
@@ -277,8 +387,8 @@ int FillHoles(int fd, off_t end) {
 class InPlaceFile {
  public:
   explicit InPlaceFile(int fd) : fd_(fd) {}
-  int WriteAt(std::uint64_t offset, std::string_view bytes) {
-    return WriteAll(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+  int WriteAt(std::uint64_t offset, const Pieces& bytes) {
+    return WriteAll(fd_, bytes, static_cast<off_t>(offset));
   }
   int Sync() { return filewriter::Sync(fd_); }
   int Size(std::uint64_t& size) {
@@ -298,7 +408,7 @@ class InPlaceFile {
 // Writes over the file itself (detail::OverwriteInPlace). Nothing is overwritten until the room
 // is known: the new length within the file-size limit, the holes of the old bytes filled, and
 // the part past the old end written and flushed, so that a full device is found first.
-int WriteInPlace(const std::string& target, std::string_view bytes) {
+int WriteInPlace(const std::string& target, const Pieces& bytes) {
   Fd file(::open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
   if (file.get() < 0) return errno;
   struct stat st {};
@@ -341,7 +451,12 @@ void IgnoreFileSizeSignal() {
 }  // namespace
 
 void Write(const std::string& path, std::string_view bytes) {
+  WritePieces(path, Pieces(std::span(&bytes, 1)));
+}
+
+void WritePieces(const std::string& path, const Pieces& bytes) {
   IgnoreFileSizeSignal();
+  OldFiles::Wait();
   std::string target = path;
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
@@ -375,6 +490,7 @@ void Write(const std::string& path, std::string_view bytes) {
 
 Stream::Stream(const std::string& path) : state_(std::make_unique<State>()) {
   IgnoreFileSizeSignal();
+  OldFiles::Wait();
   State& s = *state_;
   s.path = path;
   s.target = path;

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,10 +51,45 @@ struct Stamp {
 
 Stamp StampOf(const std::string& path);
 
+// Bytes held in several stretches of memory, in order (a text's pieces): a view over them, which
+// the stretches and the list of them outlive. Written as they are, never copied into one piece.
+class Pieces {
+ public:
+  Pieces() = default;
+  explicit Pieces(std::span<const std::string_view> parts);
+
+  std::size_t size() const { return size_; }
+  // The bytes [pos, pos + n), clamped to these.
+  Pieces substr(std::size_t pos, std::size_t n = std::string_view::npos) const;
+  // Each stretch in order, cut to the view; none empty.
+  template <typename Sink>
+  void ForEach(const Sink& sink) const {
+    std::size_t skip = skip_, left = size_;
+    for (std::string_view part : parts_) {
+      if (left == 0) return;
+      if (skip >= part.size()) {
+        skip -= part.size();
+        continue;
+      }
+      part = part.substr(skip, left);
+      skip = 0;
+      left -= part.size();
+      sink(part);
+    }
+  }
+
+ private:
+  std::span<const std::string_view> parts_;
+  std::size_t skip_ = 0;  // bytes of the first part before the view
+  std::size_t size_ = 0;
+};
+
 // Writes `bytes` as the whole content of `path`, following a symbolic link to its file. Throws
 // WriteError, with the old file whole, when any step fails (on Windows also for a name that is
 // not UTF-8).
 void Write(const std::string& path, std::string_view bytes);
+// The same with the bytes in stretches, as they are held.
+void WritePieces(const std::string& path, const Pieces& bytes);
 
 // A file written as a stream of pieces, for output whose length is not known beforehand. The
 // bytes go to a temporary file beside `path`, which takes the file's name in Commit() once every

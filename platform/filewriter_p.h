@@ -55,9 +55,9 @@ std::string TemporaryName(std::string_view prefix, std::string_view suffix);
 // so that a full device is found before any old byte is overwritten (the old length then comes
 // back); then the old bytes overwritten from the start; then the file cut to the new length. It
 // is never truncated first. `File` gives WriteAt(offset, bytes), Sync(), Size(size&) and
-// Truncate(size), each 0 or the error number.
-template <typename File>
-int OverwriteInPlace(File& file, std::uint64_t oldSize, std::string_view bytes) {
+// Truncate(size), each 0 or the error number. `Bytes` gives size() and substr(pos, n).
+template <typename File, typename Bytes>
+int OverwriteInPlace(File& file, std::uint64_t oldSize, const Bytes& bytes) {
   const std::uint64_t newSize = bytes.size();
   if (newSize > oldSize) {
     int e = file.WriteAt(oldSize, bytes.substr(oldSize));

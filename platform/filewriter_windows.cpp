@@ -177,11 +177,20 @@ int WriteAt(HANDLE h, std::uint64_t offset, std::string_view bytes) {
   return 0;
 }
 
+int WriteAt(HANDLE h, std::uint64_t offset, const Pieces& bytes) {
+  int error = 0;
+  bytes.ForEach([&](std::string_view part) {
+    if (!error) error = WriteAt(h, offset, part);
+    offset += part.size();
+  });
+  return error;
+}
+
 // The in-place rule's file: a handle opened for writing.
 class InPlaceFile {
  public:
   explicit InPlaceFile(HANDLE h) : h_(h) {}
-  int WriteAt(std::uint64_t offset, std::string_view bytes) {
+  int WriteAt(std::uint64_t offset, const Pieces& bytes) {
     return filewriter::WriteAt(h_, offset, bytes);
   }
   int Sync() { return ::FlushFileBuffers(h_) ? 0 : LastError(); }
@@ -203,7 +212,7 @@ class InPlaceFile {
 
 // Writes over the file itself (detail::OverwriteInPlace), sharing it with the readers that share
 // it for writing; `disposition` OPEN_ALWAYS makes a missing file.
-int WriteInPlace(const std::wstring& target, std::string_view bytes, DWORD disposition) {
+int WriteInPlace(const std::wstring& target, const Pieces& bytes, DWORD disposition) {
   Handle file(::CreateFileW(target.c_str(), GENERIC_WRITE,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             disposition, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -285,7 +294,7 @@ int PutInPlace(const std::wstring& temp, const std::wstring& target, bool hasOld
 // The new bytes in a new temporary file of the folder, flushed, then put in the file's place.
 // 0 when done; kRefused when the folder takes no new file or the file cannot be replaced, with
 // the old file whole; else the error.
-int Replace(const std::wstring& target, const Existing* old, std::string_view bytes) {
+int Replace(const std::wstring& target, const Existing* old, const Pieces& bytes) {
   std::wstring temp;
   DWORD error = 0;
   Handle file(CreateTemporary(FolderOf(target), temp, error));
@@ -327,6 +336,10 @@ Stamp StampOf(const std::string& path) {
 }
 
 void Write(const std::string& path, std::string_view bytes) {
+  WritePieces(path, Pieces(std::span(&bytes, 1)));
+}
+
+void WritePieces(const std::string& path, const Pieces& bytes) {
   std::wstring target;
   if (const int e = ToWidePath(path, target)) Fail(path, e);
   Existing old;

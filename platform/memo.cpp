@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 
 #include <QApplication>
 #include <QClipboard>
@@ -94,6 +95,23 @@ const QByteArray& Memo::TextImage() const {
   return image_;
 }
 
+std::vector<std::string_view> Memo::TextPieces() const {
+  const PieceTable& table = view_->Table();
+  if (imageRevision_ == table.Revision() || table.Revision() == view_->loadedRevision_) {
+    const QByteArray& image = TextImage();
+    return {std::string_view(image.constData(), size_t(image.size()))};
+  }
+  // Pieces that follow each other in memory (the bytes loaded, a run of typing) are one stretch.
+  std::vector<std::string_view> pieces;
+  table.Read(0, table.Size(), [&pieces](std::string_view s) {
+    if (!pieces.empty() && pieces.back().data() + pieces.back().size() == s.data())
+      pieces.back() = std::string_view(pieces.back().data(), pieces.back().size() + s.size());
+    else
+      pieces.push_back(s);
+  });
+  return pieces;
+}
+
 qsizetype Memo::TextLength() const { return qsizetype(view_->Table().Size()); }
 
 void Memo::SetText(const QByteArray& bytes, bool lfBreaksOnly) {
@@ -146,6 +164,17 @@ void Memo::ReplaceSelection(const QByteArray& bytes, bool canUndo) {
   const QByteArray held = HeldBytesOf(bytes, false);
   CheckCapacity(TextLength() - SelLength() + held.size());
   view_->ReplaceSelection(View(held), canUndo ? PieceTable::Edit::Other : PieceTable::Edit::NoUndo);
+}
+
+void Memo::ReplaceEach(int from, int to, int length, const QByteArray& bytes,
+                       const std::function<int()>& next) {
+  const QByteArray held = HeldBytesOf(bytes, false);
+  try {
+    view_->ReplaceEach(
+        from, to, length, View(held), [&next] { return TextView::Offset{next()}; }, capacity_);
+  } catch (const std::length_error&) {
+    throw CapacityError();
+  }
 }
 
 void Memo::ScrollToCaret() { view_->EnsureCaretVisible(); }

@@ -34,6 +34,8 @@
 // - SetAccessibleName() names the editor for assistive technology, the text area included.
 // - The wheel turned with Ctrl held over the text area scrolls nothing: WheelWithCtrl() comes
 //   with the whole notches turned.
+#include <functional>
+
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
@@ -43,6 +45,8 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <string_view>
+#include <vector>
 
 class QKeyEvent;
 
@@ -76,6 +80,9 @@ class Memo : public QWidget {
   qsizetype TextLength() const;
   // The text in one piece, built on the first call after a change and kept until the next one.
   const QByteArray& TextImage() const;
+  // Text() as stretches of bytes in order, without building it in one piece; valid until the
+  // next change of the text.
+  std::vector<std::string_view> TextPieces() const;
   // The text as the editor shows it, read from the display and not from the bytes: each byte as
   // the code page's character, a line break as '\n', a CR held as a character as
   // codepage::kHeldCr.
@@ -102,6 +109,14 @@ class Memo : public QWidget {
   QByteArray SelText() const;
   // Replaces the selection. Without undo the undo history is cleared.
   void ReplaceSelection(const QByteArray& bytes, bool canUndo);
+  // Replaces [from, to) with its own bytes in which `bytes` take the place of the `length` bytes
+  // at each offset that `next` returns, in order, each range inside [from, to) and none before
+  // the end of the one before, until it returns a negative offset: one edit without undo, as
+  // many ReplaceSelection calls without undo would make it, the caret right after it. The
+  // bytes between the ranges stay as they are (a CR held as a character included). Throws
+  // CapacityError past the capacity, and changes nothing then.
+  void ReplaceEach(int from, int to, int length, const QByteArray& bytes,
+                   const std::function<int()>& next);
   void ScrollToCaret();
 
   // The line list: the lines as displayed, the first `maxCount` of them (all when negative);

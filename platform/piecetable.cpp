@@ -24,8 +24,6 @@ using piecetree::Visit;
 
 namespace {
 
-constexpr std::uint32_t kChunk = 64 * 1024;
-
 // Held text's line breaks, or std::invalid_argument for an LF that does not follow a CR.
 std::int64_t CheckedBreaks(std::string_view bytes, bool afterCr = false) {
   const std::int64_t breaks = breakscan::HeldBreaks(bytes, afterCr);
@@ -239,10 +237,10 @@ PieceTable::Snapshot PieceTable::TakeSnapshot(std::int64_t from, std::int64_t to
   return Snapshot(root_, sources_, {from, to});
 }
 
-PieceTable::Stretch PieceTable::Append(std::string_view bytes) {
+PieceTable::Stretch PieceTable::Append(std::string_view bytes, std::uint32_t chunk) {
   const auto n = static_cast<std::uint32_t>(bytes.size());
   if (n > chunkSize_ - chunkUsed_) {
-    const std::uint32_t size = std::max(kChunk, n);
+    const std::uint32_t size = std::max({kChunk, chunk, n});
     std::shared_ptr<char[]> chunk(new char[size]);
     auto sources = std::make_shared<Sources>(*sources_);
     sources->data.push_back(chunk.get());
@@ -294,6 +292,81 @@ PieceTable::Range PieceTable::Replace(std::int64_t from, std::int64_t to, std::s
   }
   Changed(from, to - from, added.length);
   return {from, from + added.length};
+}
+
+PieceTable::Range PieceTable::ReplaceEach(std::int64_t from, std::int64_t to, std::int64_t length,
+                                          std::string_view bytes,
+                                          const std::function<std::int64_t()>& next,
+                                          std::int64_t maxSize) {
+  from = Snapped(from);
+  to = std::max(from, Snapped(to));
+  CheckedBreaks(bytes);
+  const Stretch one = bytes.empty() ? Stretch{0, 0, 0} : Append(bytes);
+  const std::vector<Piece> replacement = PiecesOf(one);
+  // Every piece read or copied is in these buffers, whatever Append adds to them afterwards.
+  const std::shared_ptr<const Sources> sources = sources_;
+  piecetree::Reader reader(root_, *sources);
+  const std::int64_t size = Size();
+  auto snapped = [&reader, size](std::int64_t at) {
+    at = std::clamp<std::int64_t>(at, 0, size);
+    return at > 0 && at < size && reader.At(at) == '\n' ? at - 1 : at;
+  };
+
+  std::vector<Piece> out;  // the pieces of the new [from, to)
+  std::vector<Piece> part;
+  std::uint32_t copied = 0;
+  // A stretch between ranges that takes, with a replacement, fewer bytes than the two pieces it
+  // would need is copied into the add buffer instead, joined to the replacements beside it.
+  constexpr std::int64_t kCopied = 2 * sizeof(Piece);
+  auto copy = [&](const std::vector<Piece>& pieces) {
+    for (const Piece& p : pieces) {
+      // Chunks that grow with what is copied, so that few are added.
+      const Stretch s = Append({sources->data[p.source] + p.start, p.length},
+                               std::clamp<std::uint32_t>(copied, kChunk, 256 * kChunk));
+      copied += s.length;
+      piecetree::Push(out, {s.source, s.start, p.length, p.breaks});
+    }
+  };
+  bool joined = false;   // the last bytes in `out` are copied: a copy now joins them
+  bool pending = false;  // the replacement of the last range is yet to go into `out`
+  auto place = [&](bool join) {
+    if (!pending) return;
+    if (join)
+      copy(replacement);
+    else
+      out.insert(out.end(), replacement.begin(), replacement.end());
+    joined = join;
+  };
+  std::int64_t at = from;  // the text before `at` is accounted for
+  for (std::int64_t start; (start = next()) >= 0;) {
+    const std::int64_t a = snapped(start), b = std::max(a, snapped(start + length));
+    if (a < at || b > to) throw std::invalid_argument("The ranges are not in order.");
+    part.clear();
+    reader.Take(at, a, part);
+    const bool small = a - at + static_cast<std::int64_t>(bytes.size()) < kCopied;
+    place(joined || small);
+    if (small) {
+      copy(part);
+      joined = true;
+    } else {
+      for (const Piece& p : part) piecetree::Push(out, p);
+      joined = false;
+    }
+    pending = true;
+    at = b;
+  }
+  place(joined);
+  reader.Take(at, to, out);
+
+  std::int64_t added = 0;
+  for (const Piece& p : out) added += p.length;
+  if (size - (to - from) + added > std::min(maxSize, kMaxSize))
+    throw std::length_error("The text is larger than the editor can hold.");
+  ClearHistory();
+  if (from == to && added == 0) return {from, from};
+  piecetree::Splice(root_, *sources_, from, to, nullptr, out.data(), out.size());
+  Changed(from, to - from, added);
+  return {from, from + added};
 }
 
 // --- History

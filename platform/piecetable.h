@@ -114,6 +114,17 @@ class PieceTable {
   Range Erase(std::int64_t from, std::int64_t to, Edit edit = Edit::Other) {
     return Replace(from, to, {}, edit);
   }
+  // [from, to) (snapped) replaced by its own bytes with `bytes` (held text) in place of each
+  // range [start, start + length) (snapped) whose start `next` returns: one edit without undo,
+  // which clears the history. `next` gives the starts in order, each range inside [from, to) and
+  // none before the end of the one before, then a negative number. The unchanged text between
+  // the ranges stays where it is and every range shares one copy of `bytes`, so the cost
+  // follows the number of ranges, not the bytes between them. Throws std::length_error when the
+  // result would pass `maxSize` (kMaxSize at most) and std::invalid_argument for bytes that are
+  // not held text or a range out of order; the text is unchanged then. Returns the range the
+  // new bytes of [from, to) occupy.
+  Range ReplaceEach(std::int64_t from, std::int64_t to, std::int64_t length, std::string_view bytes,
+                    const std::function<std::int64_t()>& next, std::int64_t maxSize = kMaxSize);
   // The bytes of [from, to) (snapped) as they are now.
   Snapshot TakeSnapshot(std::int64_t from, std::int64_t to) const;
 
@@ -149,6 +160,7 @@ class PieceTable {
   };
 
  private:
+  static constexpr std::uint32_t kChunk = 64 * 1024;
   // Bytes appended to the add buffer: a stretch of one chunk, of any length.
   struct Stretch {
     std::uint32_t source, start, length;
@@ -162,7 +174,8 @@ class PieceTable {
     Stretch added;
   };
 
-  Stretch Append(std::string_view bytes);
+  // A new add chunk holds at least `chunk` bytes.
+  Stretch Append(std::string_view bytes, std::uint32_t chunk = kChunk);
   // A stretch cut into pieces of at most kMaxPiece with their breaks.
   std::vector<Piece> PiecesOf(const Stretch& stretch) const;
   void Record(Step step, std::int64_t removedBytes, Edit edit);

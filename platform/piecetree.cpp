@@ -66,20 +66,8 @@ struct Context {
   std::vector<Piece>* removed;
   std::vector<Piece> scratch;
 
-  const char* Data(const Piece& p) const { return sources.data[p.source] + p.start; }
-
-  // [from, from + length) of `p`, its breaks counted over the shorter of it and the rest.
   Piece Part(const Piece& p, std::uint32_t from, std::uint32_t length) const {
-    if (from == 0 && length == p.length) return p;
-    const char* d = Data(p);
-    std::int64_t breaks;
-    if (length <= p.length / 2)
-      breaks = CountBreaks(d + from, length);
-    else
-      breaks = p.breaks - CountBreaks(d, from) -
-               CountBreaks(d + from + length, p.length - from - length);
-    return {p.source, p.start + from, static_cast<std::uint16_t>(length),
-            static_cast<std::uint16_t>(breaks)};
+    return piecetree::Part(sources, p, from, length);
   }
 };
 
@@ -282,6 +270,60 @@ Node* Root(std::vector<Node*> level) {
 }  // namespace
 
 Node* NewLeaf() { return new Leaf; }
+
+Piece Part(const Sources& sources, const Piece& p, std::uint32_t from, std::uint32_t length) {
+  if (from == 0 && length == p.length) return p;
+  const char* d = sources.data[p.source] + p.start;
+  std::int64_t breaks;
+  if (length <= p.length / 2)
+    breaks = CountBreaks(d + from, length);
+  else
+    breaks =
+        p.breaks - CountBreaks(d, from) - CountBreaks(d + from + length, p.length - from - length);
+  return {p.source, p.start + from, static_cast<std::uint16_t>(length),
+          static_cast<std::uint16_t>(breaks)};
+}
+
+void Reader::Seek(std::int64_t offset) {
+  if (!leaf_ || offset < leafStart_ || offset >= leafEnd_) {
+    // From the root down to the leaf that holds it.
+    const Node* n = root_;
+    std::int64_t pos = 0;
+    std::int64_t end = n->leaf ? SumOf(n).bytes : 0;
+    while (!n->leaf) {
+      const Branch* b = AsBranch(n);
+      int c = 0;
+      for (; c + 1 < b->count && offset >= pos + b->item[c].sums.bytes; ++c)
+        pos += b->item[c].sums.bytes;
+      end = pos + b->item[c].sums.bytes;
+      n = b->item[c].child;
+    }
+    leaf_ = n;
+    leafStart_ = pieceStart_ = pos;
+    leafEnd_ = end;
+    index_ = 0;
+  }
+  while (offset < pieceStart_) pieceStart_ -= AsLeaf(leaf_)->item[--index_].length;
+  while (offset >= pieceStart_ + Current().length)
+    pieceStart_ += AsLeaf(leaf_)->item[index_++].length;
+}
+
+char Reader::At(std::int64_t offset) {
+  Seek(offset);
+  const Piece& p = Current();
+  return sources_.data[p.source][p.start + (offset - pieceStart_)];
+}
+
+void Reader::Take(std::int64_t from, std::int64_t to, std::vector<Piece>& out) {
+  while (from < to) {
+    Seek(from);
+    const Piece& p = Current();
+    const auto a = static_cast<std::uint32_t>(from - pieceStart_);
+    const auto z = static_cast<std::uint32_t>(std::min(to, pieceStart_ + p.length) - pieceStart_);
+    Push(out, Part(sources_, p, a, z - a));
+    from = pieceStart_ + z;
+  }
+}
 
 void Push(std::vector<Piece>& v, const Piece& p) {
   if (p.length == 0) return;

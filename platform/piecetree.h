@@ -79,6 +79,32 @@ Node* NewLeaf();
 // Appends `p` to `v`, joined to the last piece when they are one stretch of a buffer.
 void Push(std::vector<Piece>& v, const Piece& p);
 
+// [from, from + length) of `p`, its breaks counted over the shorter of it and the rest.
+Piece Part(const Sources& sources, const Piece& p, std::uint32_t from, std::uint32_t length);
+
+// Reads a tree's pieces at any offsets, cheaply where each is near the one before: it keeps the
+// leaf it last stood in. The tree must not change while it reads.
+class Reader {
+ public:
+  Reader(const Node* root, const Sources& sources) : root_(root), sources_(sources) {}
+  // The byte at `offset`, inside the text.
+  char At(std::int64_t offset);
+  // The pieces of [from, to), cut to it, appended to `out` with Push.
+  void Take(std::int64_t from, std::int64_t to, std::vector<Piece>& out);
+
+ private:
+  // The piece that holds `offset` (inside the text) becomes the current one.
+  void Seek(std::int64_t offset);
+  const Piece& Current() const { return AsLeaf(leaf_)->item[index_]; }
+
+  const Node* root_;
+  const Sources& sources_;
+  const Node* leaf_ = nullptr;
+  std::int64_t leafStart_ = 0, leafEnd_ = 0;
+  int index_ = 0;
+  std::int64_t pieceStart_ = 0;  // where the current piece starts
+};
+
 // A tree over `pieces`, every node full.
 Node* Build(const std::vector<Piece>& pieces);
 // Removes [from, to) from the tree (its pieces appended to `removed` unless null), then puts

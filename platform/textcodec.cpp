@@ -255,9 +255,13 @@ RecognisedDocument RecogniseDocument(const QByteArray& bytes) {
   return Decode(bytes, Encoding::Utf8, 0);
 }
 
+bool WrittenAsHeld(const DocumentForm& form) {
+  return form.encoding == Encoding::Windows1255 && form.breaks != DocumentForm::Breaks::Lf;
+}
+
 QByteArray EncodeDocument(const QByteArray& text, const DocumentForm& form) {
+  if (WrittenAsHeld(form)) return text;
   const bool lf = form.breaks == DocumentForm::Breaks::Lf;
-  if (form.encoding == Encoding::Windows1255 && !lf) return text;
   // The editor's breaks are CR LF, written as LF in an LF file; a CR alone is a character (a file
   // held byte by byte).
   const auto writeBreak = [lf](auto*& o, lines::Break ending) {

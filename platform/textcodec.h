@@ -70,5 +70,7 @@ bool Utf8Start(QByteArrayView bytes);
 // and byte-order mark (written for an empty text too), LF line breaks for a file that had only
 // LF, CR LF otherwise. A file whose breaks were all LF or all CR LF comes back byte for byte.
 QByteArray EncodeDocument(const QByteArray& text, const DocumentForm& form);
+// The form's file is the editor's text itself: EncodeDocument gives the text back unchanged.
+bool WrittenAsHeld(const DocumentForm& form);
 
 }  // namespace platform

@@ -129,13 +129,17 @@ QByteArray ReadFile(const QString& path, qsizetype limit) {
   return ReadFile(NativePath::FromQString(path), limit);
 }
 
-void WriteFile(const NativePath& path, const QByteArray& bytes) {
+void WriteFile(const NativePath& path, std::span<const std::string_view> pieces) {
   try {
-    filewriter::Write(path.Bytes(),
-                      std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    filewriter::WritePieces(path.Bytes(), filewriter::Pieces(pieces));
   } catch (const filewriter::WriteError& e) {
     throw FileWriteError(qt_error_string(e.error()).toStdString());  // in the user's language
   }
+}
+
+void WriteFile(const NativePath& path, const QByteArray& bytes) {
+  const std::string_view whole(bytes.constData(), static_cast<size_t>(bytes.size()));
+  WriteFile(path, std::span(&whole, 1));
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {

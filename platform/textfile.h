@@ -2,6 +2,8 @@
 // Whole-file reading and writing of documents.
 #include <QByteArray>
 #include <QString>
+#include <span>
+#include <string_view>
 
 #include "platform/document.h"
 #include "platform/filewriter.h"
@@ -19,6 +21,8 @@ QByteArray ReadFile(const QString& path, qsizetype limit);
 // text is on the device. Throws FileWriteError.
 void WriteFile(const NativePath& path, const QByteArray& bytes);
 void WriteFile(const QString& path, const QByteArray& bytes);
+// The same for bytes in several stretches (a text's pieces), written without joining them.
+void WriteFile(const NativePath& path, std::span<const std::string_view> pieces);
 
 // What a name names, symbolic links followed: a pipe or a device is Other.
 enum class NameKind { Nothing, RegularFile, Folder, Other };

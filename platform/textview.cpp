@@ -127,15 +127,29 @@ void TextView::Select(Offset anchor, Offset caret) {
   Notify();
 }
 
-void TextView::ReplaceSelection(std::string_view held, PieceTable::Edit edit) {
-  if (QAccessible::isActive()) removedText_ = ShownRange(SelFrom(), SelTo());
+void TextView::Place(Offset from, Offset to, const std::function<void()>& edit) {
+  if (QAccessible::isActive()) removedText_ = ShownRange(from, to);
   {
     const QScopedValueRollback<bool> placing(placing_, true);
-    table_.Replace(SelFrom(), SelTo(), held, edit);
+    try {
+      edit();
+    } catch (...) {
+      removedText_.clear();  // refused: nothing was removed
+      throw;
+    }
   }
   EnsureCaretVisible();
   ResetBlink();
   Notify();
+}
+
+void TextView::ReplaceSelection(std::string_view held, PieceTable::Edit edit) {
+  Place(SelFrom(), SelTo(), [&] { table_.Replace(SelFrom(), SelTo(), held, edit); });
+}
+
+void TextView::ReplaceEach(Offset from, Offset to, Offset length, std::string_view held,
+                           const std::function<Offset()>& next, Offset maxSize) {
+  Place(from, to, [&] { table_.ReplaceEach(from, to, length, held, next, maxSize); });
 }
 
 void TextView::Undo() {

@@ -5,6 +5,7 @@
 // (textview_rows.cpp). Offsets are byte offsets into the held text, never between the CR and
 // the LF of a break. Private to platform/: nothing outside it sees this widget.
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string_view>
@@ -55,6 +56,9 @@ class TextView : public QAbstractScrollArea {
 
   // The selection replaced by held bytes, the caret after them.
   void ReplaceSelection(std::string_view held, PieceTable::Edit edit);
+  // PieceTable::ReplaceEach, the caret after the new bytes of [from, to).
+  void ReplaceEach(Offset from, Offset to, Offset length, std::string_view held,
+                   const std::function<Offset()>& next, Offset maxSize);
   // Text from outside (typed, pasted, dropped, an input method's) in place of the selection:
   // filtered to the code page and cut to the room left, with a beep when cut.
   void InsertIncoming(const QString& text, PieceTable::Edit edit);
@@ -234,6 +238,8 @@ class TextView : public QAbstractScrollArea {
   bool HandledAsFiles(QDropEvent* event, QString* fileName = nullptr) const;
 
   void TrackCtrlShift(QKeyEvent* event, bool down);
+  // An edit of [from, to) that the view makes: the caret after what it puts in, shown.
+  void Place(Offset from, Offset to, const std::function<void()>& edit);
   void TextChanged(Offset at, Offset removed, Offset added);
   void ResetBlink();
   void AutoScroll();

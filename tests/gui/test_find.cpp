@@ -2,6 +2,8 @@
 // uses them: the dialogs' buttons and keys, the editor's bytes and selection afterwards.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -255,6 +257,24 @@ TEST_F(Find, ReplaceAllPastTheCapacityIsRefused) {
       EXPECT_EQ(Selection(), std::make_pair(8, 0));
     }
   }
+}
+
+// Replace all changes the matches and nothing between them: in a text read with LF breaks only,
+// long enough for many pieces, each CR stays a character and each LF a break.
+TEST_F(Find, ReplaceAllKeepsTheTextBetweenTheMatches) {
+  QByteArray text, expected;
+  for (int i = 0; i < 3000; ++i) {
+    text += "ab\rc x7q\n";
+    expected += "ab\rc replaced\r\n";
+  }
+  memo()->SetText(text, true);
+  memo()->SetSelection(0, 0);
+  replace()->SetFindText("X7Q");
+  replace()->SetReplaceText("replaced");
+  Press(replace()->ReplaceAllButton);
+  EXPECT_EQ(memo()->Text(), expected);
+  EXPECT_EQ(memo()->LineOfOffset(INT_MAX), 3000);
+  EXPECT_EQ(Selection(), std::make_pair(int(expected.size()) - 2, 0));
 }
 
 TEST_F(Find, EachPressReportsItsOwnButton) {

@@ -177,6 +177,43 @@ TEST(Memo, ShiftEnterIsAnOrdinaryLineBreak) {
   EXPECT_EQ(memo.Lines().size(), 1);
 }
 
+// Many ranges replaced in one call: the replacement held as typed text is (a lone CR or LF
+// becomes a break, CR LF), the capacity counted on what is held, and a refusal that changes
+// neither the text nor the selection.
+TEST(Memo, ReplaceEachHoldsTheReplacementWithinTheCapacity) {
+  struct Case {
+    const char* name;
+    qsizetype capacity;
+    QByteArray bytes;
+    QByteArray expected;  // "xaaaa": refused
+  };
+  const Case cases[] = {
+      {"a lone LF, two bytes held, past the capacity", 7, "\n", "xaaaa"},
+      {"a lone LF at the capacity", 8, "\n", "xa\r\n\r\n\r\n"},
+      {"a lone CR at the capacity", 8, "\r", "xa\r\n\r\n\r\n"},
+      {"nothing", 8, "", "xa"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Memo memo;
+    memo.SetText("xaaaa");
+    memo.SetSelection(0, 2);
+    memo.SetCapacity(c.capacity);
+    int next = 2;
+    auto starts = [&next] { return next <= 4 ? next++ : -1; };
+    if (c.expected == "xaaaa") {
+      EXPECT_THROW(memo.ReplaceEach(2, 5, 1, c.bytes, starts), platform::CapacityError);
+      EXPECT_EQ(memo.SelStart(), 0);
+      EXPECT_EQ(memo.SelLength(), 2);
+    } else {
+      memo.ReplaceEach(2, 5, 1, c.bytes, starts);
+      EXPECT_EQ(memo.SelStart(), c.expected.size());
+      EXPECT_EQ(memo.SelLength(), 0);
+    }
+    EXPECT_EQ(memo.Text(), c.expected);
+  }
+}
+
 TEST(Memo, RefusesTextAboveItsCapacity) {
   Memo memo;
   memo.SetText("keep");

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include <QDir>
@@ -71,6 +72,63 @@ TEST_F(MainForm, SaveOnAFullDeviceSaysSoAndKeepsBothTexts) {
   EXPECT_EQ(ReadBytes(name), QByteArray("old text"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{QStringLiteral("notes.txt")});
+}
+
+// Empty when the file holds `expected`; else its size and the first byte that differs.
+std::string Unlike(const QString& name, const QByteArray& expected) {
+  const QByteArray got = ReadBytes(name);
+  if (got == expected) return {};
+  qsizetype at = 0;
+  while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+  return std::to_string(got.size()) + " bytes, " + std::to_string(expected.size()) +
+         " expected, first unlike at " + std::to_string(at) + ": \"" +
+         got.mid(at, 12).toStdString() + "\", expected \"" + expected.mid(at, 12).toStdString() +
+         "\"";
+}
+
+// A Windows-1255 file edited here and there, at the start, across the bytes read and past their
+// end, is saved with every edit where it was made, then again after an undo; the text is written
+// from the editor's pieces as they are.
+TEST_F(MainForm, AnEditedFileIsSavedWithEachEditWhereItWasMade) {
+  QByteArray file;
+  for (int i = 0; file.size() < (1200 << 10); ++i)
+    file += "line " + QByteArray::number(i).rightJustified(6, '0') + " \xf9\xec\xe5\xed\r\n";
+  const QString name = Path(QStringLiteral("edited.txt"));
+  WriteBytes(name, file);
+  form->OpenDocument(name);
+  ASSERT_EQ(form->Memo1->Text(), file);
+  struct Edit {
+    int at, removed;
+    QByteArray put;
+  };
+  const int middle = 18 * 30000 + 5;  // inside a line's number
+  const Edit edits[] = {
+      {0, 0, "top "},  {middle, 9000, "\xe0\r\nnew line"},       {middle + 12, 0, "x"},
+      {4000, 200, ""}, {int(file.size()) - 30000, 0, "end\r\n"},
+  };
+  QByteArray expected = file;
+  for (const Edit& e : edits) {
+    ASSERT_LT(e.at + e.removed, expected.size());
+    ASSERT_NE(expected.at(e.at), '\n');
+    ASSERT_NE(expected.at(e.at + e.removed), '\n');
+    form->Memo1->SetSelection(e.at, e.removed);
+    form->Memo1->ReplaceSelection(e.put, true);
+    expected.replace(e.at, e.removed, e.put);
+  }
+  PressKey(Qt::ControlModifier | Qt::Key_End);
+  Type(QStringLiteral("שלום"));
+  expected += "\xf9\xec\xe5\xed";
+  ASSERT_TRUE(Trigger(form->mnu_FileSave));
+  EXPECT_EQ(Unlike(name, expected), "");
+  EXPECT_FALSE(form->Memo1->Modified());
+
+  ASSERT_TRUE(Trigger(form->mnu_Undo));
+  expected.chop(4);
+  ASSERT_TRUE(Trigger(form->mnu_FileSave));
+  EXPECT_EQ(Unlike(name, expected), "");
+  EXPECT_TRUE(dialogs.shown.isEmpty());
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("edited.txt")});
 }
 
 TEST_F(MainForm, AFileAnotherProgramChangedIsAskedAbout) {

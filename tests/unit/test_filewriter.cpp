@@ -9,6 +9,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/errors.h"
@@ -413,6 +415,77 @@ TEST(FileWriter, ASymbolicLinkKeepsPointingWhereItDid) {
     EXPECT_EQ(Get(dir + "/target.txt"), "new");
     EXPECT_EQ(Entries(dir), std::vector<std::string>{"target.txt"});
   }
+}
+
+// A text in stretches (a piece table's pieces) is written as the stretches joined, whichever way
+// the file is written and wherever the stretches fall: past the system's limit of stretches per
+// call, across the writer's own pieces, around the old end of a file written in place.
+TEST(FileWriter, PiecesAreWrittenAsTheirBytesJoined) {
+  struct Layout {
+    const char* what;
+    std::vector<size_t> sizes;  // of the stretches, cut in turn from one text
+  };
+  std::vector<size_t> tiny;
+  for (size_t i = 0; i < 3000; ++i) tiny.push_back(i % 7);  // empty ones among them
+  const Layout layouts[] = {
+      {"one stretch", {5000}},
+      {"stretches of 0 to 6 bytes, more than one call takes", tiny},
+      {"three across the 8 MiB pieces", {3, (size_t{8} << 20) + 5, 70000}},
+  };
+  for (const Layout& layout : layouts) {
+    size_t total = 0;
+    for (const size_t size : layout.sizes) total += size;
+    const std::string text = Bytes(total, 'p');
+    std::vector<std::string_view> parts;
+    for (size_t at = 0; const size_t size : layout.sizes) {
+      parts.push_back(std::string_view(text).substr(at, size));
+      at += size;
+    }
+    // Old lengths that end inside a stretch: written in place, the part past them goes first.
+    for (const size_t oldSize : {size_t{0}, total / 2 + 1, total + 999}) {
+      for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(std::string(layout.what) + (inPlace ? ", in place" : ", replaced") +
+                     ", old size " + std::to_string(oldSize));
+        Folder folder;
+        const std::string path = folder / "doc.txt";
+        if (oldSize) Put(path, Bytes(oldSize, 'o'));
+        if (inPlace) {
+          if (!oldSize) Put(path, "");
+          ASSERT_EQ(::link(path.c_str(), (folder / "other name").c_str()), 0);
+        }
+        filewriter::WritePieces(path, filewriter::Pieces(parts));
+        EXPECT_TRUE(Holds(path, text));
+        EXPECT_EQ(Stat(path).st_nlink, inPlace ? 2u : 1u);
+      }
+    }
+  }
+}
+
+int OpenDescriptors() {
+  return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), {}));
+}
+
+// A replaced file of megabytes is let go after the save (its room freed while the editor goes on),
+// and the room it held is free again by the next write: a device with room for just two copies
+// of the text takes save after save.
+TEST(FileWriter, TheRoomOfAReplacedFileIsFreeForTheNextSave) {
+  Folder folder;
+  const size_t size = 16 << 20;  // large enough that freeing it takes a while
+  const std::string dir = folder.Tmpfs("small", 2 * size + (64 << 10));
+  if (dir.empty()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const std::string path = dir + "/doc.txt";
+  Put(path, Bytes(size, 'a'));
+  const int descriptors = OpenDescriptors();
+  const std::string texts[] = {Bytes(size, 'b'), Bytes(size, 'c'), Bytes(size, 'd')};
+  // One save straight after the other, while the file replaced last may still be let go.
+  for (const std::string& text : texts) ASSERT_NO_THROW(filewriter::Write(path, text));
+  EXPECT_TRUE(Holds(path, texts[2]));
+  filewriter::Write(folder / "other.txt", "x");  // after the last replaced file is let go
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+  struct statvfs fs {};
+  ASSERT_EQ(::statvfs(dir.c_str(), &fs), 0);
+  EXPECT_GE(fs.f_bfree * fs.f_frsize, size) << "only the file's own blocks in use";
+  EXPECT_EQ(Entries(dir), std::vector<std::string>{"doc.txt"});
 }
 
 // The order in which the writer asks the device for its bytes and names, seen through its

@@ -205,6 +205,38 @@ TEST(ReplaceAllInBuffer, FromTheMiddleAndWithTheFindTextInside) {
   EXPECT_EQ(r.end - r.begin, 0);
 }
 
+// Replace all's scan tests many positions at a time by their first and last bytes: a match at
+// every place inside and past such a group, in either case, and near misses.
+TEST(Replacements, FindAMatchWhereverItLies) {
+  struct Case {
+    const char* name;
+    std::string_view pattern, placed;
+    TFindOptions options;
+    bool found;
+  };
+  const Case cases[] = {
+      {"the same case", "x7q", "x7q", frDown, true},
+      {"the other case", "x7q", "X7Q", frDown, true},
+      {"the other case where the case matters", "x7q", "X7q", frDown | frMatchCase, false},
+      {"first and last bytes, not the middle", "x7q", "x8q", frDown, false},
+      {"one letter", "Z", "z", frDown, true},
+      {"no letter, one case bit away", "@", "`", frDown, false},
+      {"no letter, one case bit away, at the end", "a[", "A{", frDown, false},
+      {"Hebrew", ALEF BET, ALEF BET, frDown, true},
+      {"Hebrew, no fold", ALEF, LATIN_A_GRAVE, frDown, false},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t at = 0; at + c.placed.size() <= 70; ++at) {
+      std::string text(70, '-');
+      text.replace(at, c.placed.size(), c.placed);
+      Replacements r(text, 0, 0, c.pattern, c.options);
+      EXPECT_EQ(r.Next(), c.found ? static_cast<std::ptrdiff_t>(at) : kNotFound)
+          << c.name << " at " << at;
+      EXPECT_EQ(r.Next(), kNotFound) << c.name << " at " << at;
+    }
+  }
+}
+
 // A length that does not fit in the offsets is the largest one, never one that wrapped round.
 TEST(CountReplaceAll, TheLengthSaturates) {
   constexpr auto kMax = std::numeric_limits<std::ptrdiff_t>::max();
