@@ -31,7 +31,8 @@
 //       Owns CLIPBOARD itself, sends ctrl+a, times until painted and a ping is answered; then
 //       ctrl+c: until W owns the selection, until W answers a ping again and until a full read
 //       of the selection as UTF8_STRING (INCR included) has ended: then another program holds
-//       all of it. --save keeps what was read.
+//       all of it. --save keeps what was read. The tool's own pause between two pings is not
+//       counted in any time.
 //   xm serve [--timeout S] [--save FILE] -- cmd args...
 //       The same read with cmd (for example xclip reading a file) as the owner: times from its
 //       spawn until it owns CLIPBOARD and until the read has ended; then ends cmd.
@@ -220,14 +221,20 @@ static double waitPing(double timeout) {
 // Qt answers a ping as soon as it reads it, before the key events read with it are handled; a
 // ping sent a little after that answer is read after them, unless the program was too slow to
 // get back to its events in between. A key whose work must be finished is checked by its result
-// (a paint, a file) instead. The time of the second answer, or -1.
+// (a paint, a file) instead. The time of the second answer less the pause before it (the pause
+// is the tool's own, not the program's; it is kept in pingPause), or -1.
+static double pingPause;
 static double pingAfterKeys(Window win, double timeout) {
   double end = now() + timeout;
+  pingPause = 0;
   sendPing(win);
   if (waitPing(timeout) < 0) return -1;
+  double paused = now();
   usleep(20000);
+  pingPause = now() - paused;
   sendPing(win);
-  return waitPing(end - now() > 0 ? end - now() : 0);
+  double answered = waitPing(end - now() > 0 ? end - now() : 0);
+  return answered < 0 ? -1 : answered - pingPause;
 }
 
 // An option of a command: a flag (an int set to 1), or a name followed by a value read into an
@@ -695,6 +702,11 @@ static int cmdCopy(int argc, char** argv) {
   keeping = save != NULL;
   Window me = ownClipboard();
   focus(win);
+  // The first key from XTEST's device makes Qt read the keymap again, which a person's keyboard
+  // has long had read: a lone Ctrl goes first, untimed.
+  sendKey("Control_L");
+  sendPing(win);
+  waitPing(timeout);
   Damage dmg = XDamageCreate(dpy, win, XDamageReportRawRectangles);
   settleDamage(dmg, 14, 400);
   int rw = 0, rh = 0;
@@ -724,7 +736,7 @@ static int cmdCopy(int argc, char** argv) {
       "copy_owner_ms=%.1f read_ms=%.1f copy_total_ms=%.1f bytes=%ld\n",
       rw, rh, tSel < 0 ? -1 : (tSel - t0) * 1e3, tSelAns < 0 ? -1 : (tSelAns - t0) * 1e3,
       tCopyAns < 0 ? -1 : (tCopyAns - t1) * 1e3, tOwner < 0 ? -1 : (tOwner - t1) * 1e3,
-      (tRead - t2) * 1e3, (tRead - t1) * 1e3, bytes);
+      (tRead - t2) * 1e3, (tRead - t1 - pingPause) * 1e3, bytes);
   saveKept(save);
   return bytes < 0 ? 2 : 0;
 }

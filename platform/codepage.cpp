@@ -158,4 +158,126 @@ size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out) {
 
 size_t DecodeHeld(std::string_view in, char16_t* out) { return DecodeBreaks(in, out, kHeldCr); }
 
+namespace {
+
+// The UTF-8 of each byte's character (a CR as kHeldCr), padded to four bytes, and its size.
+struct Utf8Tables {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<unsigned char, 256> size{};
+  constexpr Utf8Tables() {
+    for (unsigned b = 0; b < 256; ++b) {
+      const char16_t c = b == '\r' ? kHeldCr : kTables.toUnicode[b];
+      auto& out = bytes[b];
+      if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+        size[b] = 1;
+      } else if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        size[b] = 2;
+      } else {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        size[b] = 3;
+      }
+    }
+  }
+};
+
+constexpr Utf8Tables kUtf8;
+
+// A byte's UTF-8 at `out`: four bytes stored where `exact` is false, which needs the room.
+template <bool exact>
+char* PutUtf8(unsigned char b, char* out) {
+  if constexpr (exact)
+    std::memcpy(out, kUtf8.bytes[b].data(), kUtf8.size[b]);
+  else
+    std::memcpy(out, kUtf8.bytes[b].data(), 4);
+  return out + kUtf8.size[b];
+}
+
+// One stretch of a part; `afterCr` says the stretch before ended in a CR not yet written.
+template <bool exact>
+char* WriteStretch(std::string_view in, bool& afterCr, char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const size_t n = in.size();
+  size_t i = 0;
+  if (afterCr) {
+    afterCr = false;
+    if (p[0] == '\n') {
+      *out++ = '\n';
+      i = 1;
+    } else {
+      out = PutUtf8<exact>('\r', out);
+    }
+  }
+  for (; i < n; ++i) {
+    if (p[i] == '\r') {
+      if (i + 1 == n) {
+        afterCr = true;  // the next stretch tells what it is
+        break;
+      }
+      if (p[i + 1] == '\n') {
+        *out++ = '\n';
+        ++i;
+        continue;
+      }
+    }
+    out = PutUtf8<exact>(p[i], out);
+  }
+  return out;
+}
+
+}  // namespace
+
+HeldUtf8::HeldUtf8(std::vector<std::string_view> stretches, size_t parts) {
+  std::erase_if(stretches, [](std::string_view s) { return s.empty(); });
+  stretches_ = std::move(stretches);
+  size_t total = 0;
+  for (const std::string_view s : stretches_) total += s.size();
+  const size_t each = total / std::max<size_t>(parts, 1) + 1;
+  starts_.push_back(0);
+  size_t done = 0;
+  for (size_t i = 0; i < stretches_.size(); ++i) {
+    done += stretches_[i].size();
+    const bool last = i + 1 == stretches_.size();
+    if (!last && done >= each * starts_.size() && stretches_[i].back() != '\r')
+      starts_.push_back(i + 1);
+  }
+  starts_.push_back(stretches_.size());
+}
+
+size_t HeldUtf8::Size(size_t part) const {
+  size_t total = 0, pairs = 0;
+  bool afterCr = false;
+  for (size_t s = starts_[part]; s < starts_[part + 1]; ++s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(stretches_[s].data());
+    const size_t n = stretches_[s].size();
+    // A CR LF is the one byte '\n' where the table counts the CR's three and the LF's one.
+    total += kUtf8.size[p[0]];
+    pairs += afterCr && p[0] == '\n';
+    for (size_t i = 1; i < n; ++i) {
+      total += kUtf8.size[p[i]];
+      pairs += (p[i] == '\n') & (p[i - 1] == '\r');
+    }
+    afterCr = p[n - 1] == '\r';
+  }
+  return total - 3 * pairs;
+}
+
+char* HeldUtf8::Write(size_t part, char* out, size_t size) const {
+  const char* const end = out + size;
+  bool afterCr = false;
+  for (size_t s = starts_[part]; s < starts_[part + 1]; ++s) {
+    const std::string_view in = stretches_[s];
+    // Whole characters stored four bytes at a time while the room allows it for every byte.
+    if (static_cast<size_t>(end - out) >= 3 * (in.size() + 1) + 4)
+      out = WriteStretch<false>(in, afterCr, out);
+    else
+      out = WriteStretch<true>(in, afterCr, out);
+  }
+  return afterCr ? PutUtf8<true>('\r', out) : out;  // a CR at the very end: a character
+}
+
 }  // namespace codepage

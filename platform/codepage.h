@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace codepage {
 
@@ -42,5 +43,25 @@ size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out);
 // The characters of such bytes, back as the document holds them: CR LF is '\n' and a CR alone is
 // kHeldCr. `out` needs room for in.size() characters; returns the number written.
 size_t DecodeHeld(std::string_view in, char16_t* out);
+
+// The UTF-8 of DecodeHeld's characters, made straight from held bytes that come in stretches
+// (a CR at the end of one stretch and an LF at the start of the next are one line break). The
+// work is split into parts that can be made at once: Size each, then Write each into its place.
+class HeldUtf8 {
+ public:
+  // `stretches` (in order) must outlive this. At most `parts` parts of about equal size, each
+  // made of whole stretches and none but the last ending in a CR.
+  HeldUtf8(std::vector<std::string_view> stretches, size_t parts);
+  size_t Parts() const { return starts_.size() - 1; }
+  // The bytes a part's UTF-8 takes.
+  size_t Size(size_t part) const;
+  // Writes a part's UTF-8 to `out`, which has room for exactly `size` = Size(part) bytes;
+  // returns the end of what it wrote.
+  char* Write(size_t part, char* out, size_t size) const;
+
+ private:
+  std::vector<std::string_view> stretches_;
+  std::vector<size_t> starts_;  // the stretch each part starts with, and the number of stretches
+};
 
 }  // namespace codepage

@@ -2,6 +2,12 @@
 // context menu. What it hands over is a snapshot of the text's pieces, decoded only when someone
 // reads it.
 #include <algorithm>
+#include <functional>
+#include <numeric>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,17 +26,21 @@ namespace platform {
 
 namespace {
 
-// The text of a snapshot of the table, decoded when another program or a paste asks for it.
+// The text of a snapshot of the table, made when another program or a paste asks for it: the
+// characters for a paste here, UTF-8 straight from the bytes for another program.
 class SnapshotData : public QMimeData {
  public:
   explicit SnapshotData(PieceTable::Snapshot snapshot) : snapshot_(std::move(snapshot)) {}
 
-  QStringList formats() const override { return {QStringLiteral("text/plain")}; }
+  QStringList formats() const override {
+    return {QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")};
+  }
   bool hasFormat(const QString& mime) const override { return IsText(mime); }
 
  protected:
-  QVariant retrieveData(const QString& mime, QMetaType) const override {
+  QVariant retrieveData(const QString& mime, QMetaType type) const override {
     if (!IsText(mime)) return {};
+    if (type.id() == QMetaType::QByteArray) return Utf8();
     if (!decoded_) {
       const std::string bytes = snapshot_.Bytes();
       text_ = QString(qsizetype(bytes.size()), Qt::Uninitialized);
@@ -45,6 +55,40 @@ class SnapshotData : public QMimeData {
   static bool IsText(const QString& mime) {
     return mime == QLatin1String("text/plain") || mime == QLatin1String("text/plain;charset=utf-8");
   }
+  // Made anew for each request: a read by another program is rare and the bytes are large. A
+  // large text is made in parts on several threads at once.
+  QByteArray Utf8() const {
+    std::vector<std::string_view> stretches;
+    snapshot_.Read([&stretches](std::string_view s) { stretches.push_back(s); });
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
+    const codepage::HeldUtf8 utf8(
+        std::move(stretches), std::min(threads, std::size_t(snapshot_.Size() / kPerThread + 1)));
+    const std::size_t parts = utf8.Parts();
+    std::vector<std::size_t> starts(parts + 1, 0);
+    OnThreads(parts, [&](std::size_t part) { starts[part + 1] = utf8.Size(part); });
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    QByteArray bytes(qsizetype(starts.back()), Qt::Uninitialized);
+    char* const out = bytes.data();
+    OnThreads(parts, [&](std::size_t part) {
+      utf8.Write(part, out + starts[part], starts[part + 1] - starts[part]);
+    });
+    return bytes;
+  }
+  // Runs work(0 .. parts - 1), each but the first on a thread of its own, and waits for all.
+  static void OnThreads(std::size_t parts, const std::function<void(std::size_t)>& work) {
+    std::vector<std::thread> running;
+    for (std::size_t part = 1; part < parts; ++part) {
+      try {
+        running.emplace_back(work, part);
+      } catch (const std::system_error&) {
+        work(part);  // no thread to be had: here, then
+      }
+    }
+    work(0);
+    for (std::thread& t : running) t.join();
+  }
+  static constexpr std::size_t kMaxThreads = 8, kPerThread = 4 << 20;
   PieceTable::Snapshot snapshot_;
   mutable QString text_;
   mutable bool decoded_ = false;

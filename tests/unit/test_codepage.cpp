@@ -2,6 +2,8 @@
 
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/codepage.h"
 
@@ -67,6 +69,58 @@ TEST(DocumentFormat, WritingGivesCrLfAndTheBytesAsHeld) {
   for (int b = 0; b < 256; ++b)
     if (b != '\r' && b != '\n') all += static_cast<char>(b);
   EXPECT_EQ(codepage::EncodeText(codepage::DecodeText(all)), all);
+}
+
+// HeldUtf8 over `stretches` in `parts` parts, each sized and then written into exactly the room
+// it asked for, the last part first: a part writing past its room spoils the next one, or the
+// guard bytes after the last.
+std::string ThroughHeldUtf8(const std::vector<std::string_view>& stretches, size_t parts) {
+  const codepage::HeldUtf8 utf8(stretches, parts);
+  std::vector<size_t> starts = {0};
+  for (size_t part = 0; part < utf8.Parts(); ++part)
+    starts.push_back(starts.back() + utf8.Size(part));
+  const std::string guard = "GUARD";
+  std::string out(starts.back(), '\0');
+  out += guard;
+  for (size_t part = utf8.Parts(); part-- > 0;) {
+    const size_t size = starts[part + 1] - starts[part];
+    if (utf8.Write(part, out.data() + starts[part], size) != out.data() + starts[part] + size)
+      return "part " + std::to_string(part) + " missized";
+  }
+  if (!out.ends_with(guard)) return "written past the end";
+  out.resize(starts.back());
+  return out;
+}
+
+TEST(DocumentFormat, HeldBytesGiveTheUtf8OfTheirCharactersWhereverTheyAreCut) {
+  const std::string heldCr = "\xEF\x9C\x8D";  // U+F70D, a CR held as a character
+  struct Case {
+    std::string held, utf8;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"a\r\nb", "a\nb"},
+      {"\r\n\r\n", "\n\n"},
+      {"\r", heldCr},  // a CR alone at the end
+      {"a\rb\r\r\nc\r", "a" + heldCr + "b" + heldCr + "\nc" + heldCr},
+      // Hebrew letters (two bytes each), the sheqel sign and a quotation mark (three)
+      {"\xF9\xEC\xE5\xED\r\n\xA4\x93",
+       "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\n\xE2\x82\xAA\xE2\x80\x9C"},
+      // NUL and undefined bytes: private code points
+      {std::string("\0\x81\xFF", 3), "\xEF\x9C\x80\xEF\x9E\x81\xEF\x9F\xBF"},
+  };
+  for (const Case& c : cases) {
+    const std::string_view v(c.held);
+    // Whole, cut in two at every place (between a CR and its LF too), and byte by byte.
+    std::vector<std::vector<std::string_view>> cuts = {{v}};
+    for (size_t cut = 0; cut <= v.size(); ++cut) cuts.push_back({v.substr(0, cut), v.substr(cut)});
+    cuts.emplace_back();
+    for (size_t i = 0; i < v.size(); ++i) cuts.back().push_back(v.substr(i, 1));
+    for (const auto& stretches : cuts)
+      for (const size_t parts : {1, 2, 3, 7})
+        ASSERT_EQ(ThroughHeldUtf8(stretches, parts), c.utf8)
+            << c.held << " in " << stretches.size() << " stretches, " << parts << " parts";
+  }
 }
 
 }  // namespace

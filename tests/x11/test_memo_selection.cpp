@@ -2,9 +2,14 @@
 // clipboard, as another X client reads them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include "platform/codepage.h"
 #include "platform/memo.h"
 
 // Xlib last: its macros (None, Bool, Status) clash with Qt's and GoogleTest's names.
@@ -36,14 +41,20 @@ QByteArray ReadSelection(const char* name) {
       result = "<refused>";
       break;
     }
-    Atom type;
-    int format;
-    unsigned long items, left;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(display, window, property, 0, 1 << 20, False, AnyPropertyType, &type,
-                       &format, &items, &left, &data);
-    result = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(items));
-    XFree(data);
+    // The whole property, a megabyte at a time.
+    result.clear();
+    unsigned long left = 0;
+    do {
+      Atom type;
+      int format;
+      unsigned long items;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(display, window, property, static_cast<long>(result.size() / 4), 1 << 18,
+                         False, AnyPropertyType, &type, &format, &items, &left, &data);
+      result.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(items));
+      XFree(data);
+      if (type != utf8) return "<not UTF8_STRING>";
+    } while (left > 0);
     break;
   }
   XDestroyWindow(display, window);
@@ -66,6 +77,49 @@ TEST(MemoSelection, SelectAllAndCopyHandOverTheWholeText) {
   memo.SetSelection(12, 4);  // a part: the Hebrew word
   memo.CopyToClipboard();
   EXPECT_EQ(ReadSelection("CLIPBOARD"), QStringLiteral("שלום").toUtf8());
+}
+
+// Several megabytes, made in parts at once: every byte value, Hebrew lines, a CR held as a
+// character where the text's pieces meet (4 KB apart) and a line break across such a seam. What
+// another client reads is the UTF-8 of the characters the editor shows, whatever is typed after
+// the copy.
+TEST(MemoSelection, AnotherClientReadsALargeCopyAsItWasCopied) {
+  QByteArray line;
+  for (int b = 0; b < 256; ++b)
+    if (b != '\r' && b != '\n') line += static_cast<char>(b);
+  line += "\xF9\xEC\xE5\xED \xF2\xE5\xEC\xED hello\r\n";
+  QByteArray held;  // the text as the editor is to hold it
+  while (held.size() < 6'000'000) held += line;
+  held[4095] = '\r';  // a CR alone, the last byte of a piece
+  held[8191] = '\r';  // a line break across two pieces
+  held[8192] = '\n';
+  // The UTF-8 of the characters the editor shows for held bytes.
+  const auto utf8 = [](const QByteArray& bytes) {
+    std::u16string chars(static_cast<std::size_t>(bytes.size()), u'\0');
+    chars.resize(codepage::DecodeHeld(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), chars.data()));
+    return QString::fromStdU16String(chars).toUtf8();
+  };
+  const QByteArray expected = utf8(held);
+  ASSERT_EQ(expected.mid(utf8(held.left(4095)).size(), 3), QByteArray("\xEF\x9C\x8D"))
+      << "the CR's private code point";
+
+  platform::Memo memo;
+  memo.show();
+  // Where only LF breaks a line, each becomes CR LF and a CR is a character.
+  memo.SetText(QByteArray(held).replace("\r\n", "\n"), true);
+  ASSERT_EQ(memo.Text(), held);
+  QCoreApplication::processEvents();
+  memo.SelectAll();
+  memo.CopyToClipboard();
+  memo.SetSelection(10, 5000);
+  memo.ReplaceSelection("typed after the copy", true);
+  const QByteArray read = ReadSelection("CLIPBOARD");
+  EXPECT_EQ(read.size(), expected.size());
+  EXPECT_TRUE(read == expected)
+      << "the first difference at byte "
+      << std::mismatch(read.begin(), read.end(), expected.begin(), expected.end()).first -
+             read.begin();
 }
 
 }  // namespace
