@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -135,15 +136,13 @@ class LineWidths {
     alone_[kNoByte] = Subpixels(exact_.maxWidth());
   }
 
-  // The widest line of the editor's text (held bytes, CR LF breaks), from `atLeast` up.
-  int Widest(const QByteArray& held, int atLeast) const {
+  // The widest line of the editor's text (held bytes, CR LF breaks), from `atLeast` up; a width
+  // of `enough` or more stands for any greater one.
+  int Widest(const QByteArray& held, int atLeast, int enough) const {
     const std::string_view text(held.constData(), static_cast<std::size_t>(held.size()));
     return Widest(
-        text, [](char c) { return c == '\r' || c == '\n'; },
-        [](char c) { return static_cast<unsigned char>(c); }, atLeast,
+        text, [](char c) { return static_cast<unsigned char>(c); }, atLeast, enough,
         [&text](std::size_t start, std::size_t length) {
-          // A longer line is wider than any screen: its start alone is measured.
-          length = std::min(length, kLongestMeasured);
           QString line(static_cast<qsizetype>(length), Qt::Uninitialized);
           for (std::size_t i = 0; i < length; ++i)
             line[static_cast<qsizetype>(i)] =
@@ -153,8 +152,9 @@ class LineWidths {
   }
 
  private:
-  // Characters of a line measured at most.
+  // Characters of a line measured at most, and at first.
   static constexpr std::size_t kLongestMeasured = 16 * 1024;
+  static constexpr std::size_t kFirstMeasured = 512;
   static constexpr int kNoByte = 256;     // a character that no byte stands for
   static constexpr int kIndexes = 257;    // the bytes and kNoByte
   static constexpr int kNone = kIndexes;  // no character before
@@ -165,22 +165,34 @@ class LineWidths {
   }
 
   // `indexOf(c)` is the byte that a character stands for; `run(start, length)` a line's text.
-  template <typename Char, typename IsBreak, typename IndexOf, typename Run>
-  int Widest(std::basic_string_view<Char> text, IsBreak isBreak, IndexOf indexOf, int atLeast,
+  template <typename Char, typename IndexOf, typename Run>
+  int Widest(std::basic_string_view<Char> text, IndexOf indexOf, int atLeast, int enough,
              Run run) const {
+    // Each line measured once (the second pass below meets the first one's again), a long one
+    // by its start: a start of `enough` or wider stands for the line, and a line longer than
+    // kLongestMeasured is wider than any screen.
+    std::map<std::pair<std::size_t, std::size_t>, int> measured;
     auto measure = [&](std::size_t start, std::size_t length) {
-      return metrics_.horizontalAdvance(run(start, length).replace(u'\t', u' '));
+      const auto [it, fresh] = measured.try_emplace({start, length}, 0);
+      if (!fresh) return it->second;
+      length = std::min(length, kLongestMeasured);
+      for (std::size_t n = std::min(length, kFirstMeasured);; n = std::min(length, 4 * n)) {
+        it->second = metrics_.horizontalAdvance(run(start, n).replace(u'\t', u' '));
+        if (n == length || it->second >= enough) break;
+      }
+      return it->second;
     };
     // Each character alone, noting which characters occur.
     std::array<bool, kIndexes> present{};
     const int plain = km_util::WidestLineOf(
-        text, isBreak,
+        text,
         [&](Char c) {
           const int i = indexOf(c);
           present[i] = true;
           return alone_[i];
         },
-        atLeast, measure);
+        atLeast, enough, measure);
+    if (plain >= enough) return plain;
     // A pair drawn wider than its two characters alone (kerning that pushes them apart) raises
     // the bound of every line that holds it; without one, the first pass's bounds were sound.
     std::vector<int> apart(kPairs, 0);
@@ -200,14 +212,14 @@ class LineWidths {
     // across a line break only adds to a bound.
     int prev = kNone;
     return km_util::WidestLineOf(
-        text, isBreak,
+        text,
         [&](Char c) {
           const int i = indexOf(c);
           const int w = alone_[i] + apart[prev * kIndexes + i];
           if (!mark_[i]) prev = i;
           return w;
         },
-        atLeast, measure);
+        atLeast, enough, measure);
   }
 
   QFontMetrics metrics_;
@@ -217,6 +229,12 @@ class LineWidths {
   std::array<bool, kIndexes> mark_{};
 };
 
+// The primary screen's width; `fallback` without one.
+int ScreenWidthOr(int fallback) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->geometry().width() : fallback;
+}
+
 }  // namespace
 
 void Tmainform::AdjustWidth() {
@@ -225,7 +243,8 @@ void Tmainform::AdjustWidth() {
   // The client width does not depend on the wrap either, the scroll bars being fixed by it.
   const int client = Memo1->ClientWidth();
   const LineWidths widths(Memo1->DrawFont());
-  const int widest = widths.Widest(Memo1->TextImage(), client);
+  // A line as wide as the screen widens the window to the screen's width, as any wider one does.
+  const int widest = widths.Widest(Memo1->TextImage(), client, ScreenWidthOr(width()));
   if (widest <= client) return;
   WidenFor(widest, client);
 }
@@ -237,8 +256,7 @@ void Tmainform::PlaceOpenedText(const QByteArray& text, bool lfBreaksOnly) {
 }
 
 void Tmainform::WidenFor(int widest, int client) {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const int screenWidth = screen ? screen->geometry().width() : width();
+  const int screenWidth = ScreenWidthOr(width());
   const int wanted = widest - client + frameGeometry().width() + 10;
   const bool switchWrap = wanted >= screenWidth && !Memo1->WordWrap();
   WidenWindow(width() - client + widest + 10);

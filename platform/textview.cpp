@@ -2,6 +2,7 @@
 #include "platform/textview.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <QAccessible>
@@ -21,6 +22,16 @@ namespace {
 
 // Wide enough for any chunk: a line that is not wrapped is measured at its natural width.
 constexpr qreal kUnbounded = 1e7;
+
+// Whether a held byte stands for a point (a mark drawn with the letter before it).
+bool IsMarkByte(char b) {
+  static const std::array<bool, 256> marks = [] {
+    std::array<bool, 256> m{};
+    for (int i = 0; i < 256; ++i) m[std::size_t(i)] = QChar(codepage::ToUnicode(uchar(i))).isMark();
+    return m;
+  }();
+  return marks[uchar(b)];
+}
 
 QString Decode(std::string_view bytes) {
   QString s(qsizetype(bytes.size()), Qt::Uninitialized);
@@ -162,11 +173,19 @@ bool TextView::Patch(LineLayout& line, Offset at, Offset column, Offset removed,
                      Offset added) const {
   // A short line is laid out afresh; a long one has the chunk that changed laid out again.
   if (line.chunks.size() < 4) return false;
-  const int k = ChunkOf(line, int(column));
+  int k = ChunkOf(line, int(column));
+  // Text put in at a chunk's start goes to the end of the chunk before, with the letter it may
+  // point.
+  if (k > 0 && removed == 0 && column == line.chunks[std::size_t(k)].start) --k;
   Chunk& c = line.chunks[std::size_t(k)];
-  if (column + removed > c.start + c.length) return false;
-  line.text.replace(qsizetype(column), qsizetype(removed), Decode(table_.Bytes(at, at + added)));
   const int delta = int(added - removed);
+  // A chunk grown past twice its size is cut again; one that starts with a point, too.
+  if (column + removed > c.start + c.length || c.length + delta > 2 * kChunk) return false;
+  const Offset start = at - column;
+  if (k > 0 && c.length + delta > 0 && IsMarkByte(table_.At(start + c.start))) return false;
+  if (c.decoded)
+    c.text.replace(qsizetype(column - c.start), qsizetype(removed),
+                   Decode(table_.Bytes(at, at + added)));
   c.length += delta;
   c.layout.reset();
   c.width = c.length * QFontMetricsF(drawFont_).averageCharWidth();
@@ -174,11 +193,6 @@ bool TextView::Patch(LineLayout& line, Offset at, Offset column, Offset removed,
   for (std::size_t i = std::size_t(k) + 1; i < line.chunks.size(); ++i)
     line.chunks[i].start += delta;
   return true;
-}
-
-QString TextView::LineText(Offset line) const {
-  std::string bytes = table_.Bytes(LineStart(line), table_.LineEnd(line));
-  return Decode(bytes);
 }
 
 QString TextView::ShownRange(Offset from, Offset to) const {
@@ -231,15 +245,16 @@ TextView::LineLayout& TextView::Layout(Offset line) const {
   }
   auto layout = std::make_unique<LineLayout>();
   layout->number = line;
-  layout->text = LineText(line);
-  const QString& text = layout->text;
-  const int n = int(text.size());
+  // Chunks cut from the held bytes: their characters are decoded as they are laid out.
+  const Offset lineStart = LineStart(line);
+  const int n = int(LineLength(line));
   const qreal average = QFontMetricsF(drawFont_).averageCharWidth();
+  layout->chunks.reserve(std::size_t(n / kChunk + 1));
   int start = 0;
   do {
     int end = std::min(n, start + kChunk);
     // A chunk ends before a letter, never between a letter and its points.
-    while (end < n && (text[end].isMark() || text[end].isLowSurrogate())) ++end;
+    while (end < n && IsMarkByte(table_.At(lineStart + end))) ++end;
     Chunk chunk;
     chunk.start = start;
     chunk.length = end - start;
@@ -271,10 +286,36 @@ TextView::LineLayout& TextView::Layout(Offset line) const {
   return made;
 }
 
+const QString& TextView::ChunkText(LineLayout& line, int chunk) const {
+  Chunk& c = line.chunks[std::size_t(chunk)];
+  if (!c.decoded) {
+    const Offset at = LineStart(line.number) + c.start;
+    c.text = Decode(table_.Bytes(at, at + c.length));
+    c.decoded = true;
+  }
+  return c.text;
+}
+
+QChar TextView::CharAt(LineLayout& line, int column) const {
+  const int k = ChunkOf(line, column);
+  return ChunkText(line, k).at(column - line.chunks[std::size_t(k)].start);
+}
+
+QString TextView::LineSlice(LineLayout& line, int from, int to) const {
+  QString slice;
+  for (int k = ChunkOf(line, from); k < int(line.chunks.size()); ++k) {
+    const Chunk& c = line.chunks[std::size_t(k)];
+    if (c.start >= to) break;
+    const int a = std::max(from, c.start), z = std::min(to, c.start + c.length);
+    slice += QStringView(ChunkText(line, k)).mid(a - c.start, z - a);
+  }
+  return slice;
+}
+
 QTextLayout& TextView::ChunkLayout(LineLayout& line, int chunk) const {
   Chunk& c = line.chunks[std::size_t(chunk)];
   if (c.layout) return *c.layout;
-  c.layout = std::make_unique<QTextLayout>(line.text.mid(c.start, c.length), drawFont_, viewport());
+  c.layout = std::make_unique<QTextLayout>(ChunkText(line, chunk), drawFont_, viewport());
   QTextLayout& layout = *c.layout;
   layout.setTextOption(LayoutOption());
   layout.setCacheEnabled(true);
@@ -306,10 +347,10 @@ QTextLayout& TextView::ChunkLayout(LineLayout& line, int chunk) const {
 }
 
 int TextView::ChunkOf(const LineLayout& line, int column) const {
-  const int last = int(line.chunks.size()) - 1;
-  for (int k = 0; k < last; ++k)
-    if (column < line.chunks[std::size_t(k + 1)].start) return k;
-  return last;
+  // The first chunk whose successor starts past the column.
+  const auto after = std::upper_bound(line.chunks.begin() + 1, line.chunks.end(), column,
+                                      [](int c, const Chunk& chunk) { return c < chunk.start; });
+  return int(after - line.chunks.begin()) - 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -401,7 +442,7 @@ void TextView::paintEvent(QPaintEvent* event) {
   while (y < clip.bottom() + 1) {
     LineLayout& l = Layout(row.line);
     const Offset start = LineStart(row.line);
-    const Offset length = Offset(l.text.size());
+    const Offset length = l.Length();
     const bool lastLine = row.line + 1 == LineCount();
     // The selection within the line; a selected break is drawn as one more character.
     const Offset from = std::clamp<Offset>(SelFrom() - start, 0, length + 1);

@@ -135,18 +135,21 @@ class TextView : public QAbstractScrollArea {
  private:
   friend class Memo;
 
-  // One chunk of a line: its characters [start, start + length) of the line, laid out on demand.
+  // One chunk of a line: its characters [start, start + length) of the line, decoded and laid
+  // out on demand.
   struct Chunk {
     int start = 0, length = 0;
+    QString text;
+    bool decoded = false;
     std::unique_ptr<QTextLayout> layout;
     qreal width = 0;  // estimated until laid out (no wrap)
     int rows = 1;
   };
   struct LineLayout {
     Offset number = 0;
-    QString text;
     std::vector<Chunk> chunks;
     int rows = 1;  // while wrapped, all chunks' rows
+    int Length() const { return chunks.back().start + chunks.back().length; }
   };
   // A displayed row: the line, and while wrapped the chunk and its row.
   struct Row {
@@ -158,8 +161,11 @@ class TextView : public QAbstractScrollArea {
   Offset LineCount() const { return table_.LineCount(); }
   Offset LineStart(Offset line) const { return table_.LineStart(line); }
   Offset LineLength(Offset line) const { return table_.LineEnd(line) - table_.LineStart(line); }
-  QString LineText(Offset line) const;
   LineLayout& Layout(Offset line) const;
+  const QString& ChunkText(LineLayout& line, int chunk) const;
+  QChar CharAt(LineLayout& line, int column) const;
+  // The line's characters [from, to).
+  QString LineSlice(LineLayout& line, int from, int to) const;
   QTextLayout& ChunkLayout(LineLayout& line, int chunk) const;
   void DropLayouts(Offset fromLine) const;
   // A long line's layout brought up to an edit inside it (bytes at `at`, its `column`): false

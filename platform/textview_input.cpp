@@ -54,14 +54,15 @@ Offset TextView::Step(Offset offset, bool forward, QTextLayout::CursorMode mode)
 
 void TextView::WordAt(Offset offset, Offset& from, Offset& to) const {
   const Offset line = table_.LineOf(offset);
-  const QString& text = Layout(line).text;
+  LineLayout& l = Layout(line);
+  const int size = l.Length();
+  const auto word = [&](int column) { return IsWordCharacter(CharAt(l, column)); };
   int a = int(offset - LineStart(line)), z = a;
-  if ((z >= text.size() || !IsWordCharacter(text[z])) && a > 0 && IsWordCharacter(text[a - 1]))
-    --a, --z;
-  if (z < text.size() && IsWordCharacter(text[z])) {
-    while (a > 0 && IsWordCharacter(text[a - 1])) --a;
-    while (z < text.size() && IsWordCharacter(text[z])) ++z;
-  } else if (z < text.size()) {
+  if ((z >= size || !word(z)) && a > 0 && word(a - 1)) --a, --z;
+  if (z < size && word(z)) {
+    while (a > 0 && word(a - 1)) --a;
+    while (z < size && word(z)) ++z;
+  } else if (z < size) {
     ++z;  // a space or a sign: itself
   }
   from = LineStart(line) + a;
@@ -457,6 +458,16 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
   const Offset line = table_.LineOf(caret_);
   const Offset lineStart = LineStart(line);
   const int column = int(caret_ - lineStart);
+  // The text around the caret: its line, or in a long line the caret's chunk and those beside.
+  const auto around = [&](int& from, int& to) -> LineLayout& {
+    LineLayout& l = Layout(line);
+    const int k = ChunkOf(l, column), last = int(l.chunks.size()) - 1;
+    from = l.chunks[std::size_t(std::max(0, k - 1))].start;
+    const Chunk& end = l.chunks[std::size_t(std::min(last, k + 1))];
+    to = end.start + end.length;
+    return l;
+  };
+  int from = 0, to = 0;
   switch (query) {
     case Qt::ImEnabled:
       return !readOnly_;
@@ -465,19 +476,27 @@ QVariant TextView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImFont:
       return drawFont_;
     case Qt::ImCursorPosition:
-      return column;
+      around(from, to);
+      return column - from;
     case Qt::ImAnchorPosition:
-      return int(std::clamp<Offset>(anchor_ - lineStart, 0, LineLength(line)));
-    case Qt::ImSurroundingText:
-      return Layout(line).text;
+      around(from, to);
+      return int(std::clamp<Offset>(anchor_ - lineStart - from, 0, to - from));
+    case Qt::ImSurroundingText: {
+      LineLayout& l = around(from, to);
+      return LineSlice(l, from, to);
+    }
     case Qt::ImCurrentSelection:
       return ShownRange(SelFrom(), SelTo());
     case Qt::ImAbsolutePosition:
       return CharIndexOf(caret_);
-    case Qt::ImTextBeforeCursor:
-      return Layout(line).text.left(column);
-    case Qt::ImTextAfterCursor:
-      return Layout(line).text.mid(column);
+    case Qt::ImTextBeforeCursor: {
+      LineLayout& l = around(from, to);
+      return LineSlice(l, from, column);
+    }
+    case Qt::ImTextAfterCursor: {
+      LineLayout& l = around(from, to);
+      return LineSlice(l, column, to);
+    }
     case Qt::ImHints:
       return int(Qt::ImhMultiLine);
     case Qt::ImMaximumTextLength:

@@ -97,7 +97,7 @@ Offset TextView::RowEnd(const Row& row) const {
   int end = c.start + tl.textStart() + tl.textLength();
   // A wrapped row ends before the space where it wraps, so that the caret stays on it.
   const bool lastRow = row.chunk + 1 == int(l.chunks.size()) && row.sub + 1 == c.rows;
-  if (!lastRow && end > 0 && l.text.at(end - 1).isSpace()) --end;
+  if (!lastRow && end > 0 && CharAt(l, end - 1).isSpace()) --end;
   return start + end;
 }
 

@@ -3,8 +3,10 @@
 // of the date command, and the widest line of a text. Standard library only.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,16 +29,37 @@ std::string WithoutTimeZone(std::string_view format);
 // text out.
 inline constexpr int kSubpixels = 64;
 
+// The first character of [p, end) that is neither CR nor LF, or end.
+template <typename Char>
+const Char* PastBreaks(const Char* p, const Char* end) {
+  if constexpr (sizeof(Char) == 1 && std::endian::native == std::endian::little) {
+    // Eight bytes at a time: a byte is a break where the word xor-ed with CRs or with LFs has a
+    // zero byte. The high bit of each byte of NonZero(v) says whether v's byte is not zero.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    constexpr std::uint64_t kLows = ~kHighs;
+    const auto nonZero = [](std::uint64_t v) { return (((v & kLows) + kLows) | v) & kHighs; };
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      const std::uint64_t other = nonZero(w ^ (kOnes * '\r')) & nonZero(w ^ (kOnes * '\n'));
+      if (other != 0) return p + std::countr_zero(other) / 8;
+    }
+  }
+  while (p != end && (*p == Char('\r') || *p == Char('\n'))) ++p;
+  return p;
+}
+
 // The width of the widest line of `text`, as long as it is wider than `atLeast`; `atLeast`
-// otherwise. Lines end at each character for which `isBreak` holds (so CR LF makes an empty line
-// between, which never wins). `measure(start, length)` gives a line's exact width in whole
-// pixels; `advance(c)` is what a character adds to a line's width in 64ths of a pixel (rounded
-// up), such that a line's sum of advances bounds its exact width from above: its width alone,
-// where no kerning pushes it away from its neighbour. It is called for the characters of each
-// line in order, line after line. Only lines whose bound beats the widest found so far are
-// measured, widest bound first: one cheap pass over the text, and few exact measures.
-template <typename Char, typename IsBreak, typename Advance, typename Measure>
-int WidestLineOf(std::basic_string_view<Char> text, IsBreak isBreak, Advance advance, int atLeast,
+// otherwise. Lines end at each CR and each LF (so CR LF makes an empty line between, which never
+// wins). `measure(start, length)` gives a line's exact width in whole pixels; `advance(c)` is
+// what a character adds to a line's width in 64ths of a pixel (rounded up), such that a line's
+// sum of advances bounds its exact width from above: its width alone, where no kerning pushes it
+// away from its neighbour. It is called for the characters of each line in order, line after
+// line. Only lines whose bound beats the widest found so far are measured, widest bound first:
+// one cheap pass over the text, and few exact measures. Once a line measures `enough` or more,
+// no other is measured: the result is that line's width.
+template <typename Char, typename Advance, typename Measure>
+int WidestLineOf(std::basic_string_view<Char> text, Advance advance, int atLeast, int enough,
                  Measure measure) {
   struct Candidate {
     std::int64_t bound;
@@ -47,27 +70,56 @@ int WidestLineOf(std::basic_string_view<Char> text, IsBreak isBreak, Advance adv
   auto canBeat = [](std::int64_t bound, int width) {
     return bound >= std::int64_t{width} * kSubpixels + kSubpixels / 2;
   };
+  // Empty lines, many in a row where lines are empty, are passed over a word at a time.
+  const bool emptyLoses = !canBeat(0, atLeast);
+  auto byBound = [](const Candidate& a, const Candidate& b) { return a.bound > b.bound; };
+  int widest = atLeast;
+  // The lines that could beat the widest measured so far. Where they grow many (a text of many
+  // lines wider than `atLeast`), the one of the widest bound is measured and those it leaves no
+  // chance are let go, so that they stay few; those it leaves are let grow to twice as many.
+  constexpr std::size_t kManyCandidates = std::size_t{1} << 16;
+  std::size_t many = kManyCandidates;
   std::vector<Candidate> candidates;
+  auto measureWidestBound = [&] {
+    const auto top = std::min_element(candidates.begin(), candidates.end(), byBound);
+    widest = std::max(widest, measure(top->start, top->length));
+    *top = candidates.back();
+    candidates.pop_back();
+    std::erase_if(candidates, [&](const Candidate& c) { return !canBeat(c.bound, widest); });
+  };
+  const Char* const data = text.data();
   const std::size_t size = text.size();
   for (std::size_t start = 0; start < size;) {
+    if (emptyLoses) {
+      start = static_cast<std::size_t>(PastBreaks(data + start, data + size) - data);
+      if (start == size) break;
+    }
     // Whole numbers added up in a register: this loop over every character is the cost.
     std::int64_t sum = 0;
     std::size_t end = start;
-    for (; end < size && !isBreak(text[end]); ++end) sum += advance(text[end]);
-    if (canBeat(sum, atLeast)) candidates.push_back({sum, start, end - start});
+    for (; end < size && data[end] != Char('\r') && data[end] != Char('\n'); ++end)
+      sum += advance(data[end]);
+    if (canBeat(sum, widest)) {
+      candidates.push_back({sum, start, end - start});
+      if (candidates.size() == many) {
+        measureWidestBound();
+        if (widest >= enough) return widest;
+        many = std::max(kManyCandidates, 2 * candidates.size());
+      }
+    }
     start = end + 1;
   }
-  if (candidates.empty()) return atLeast;
+  if (candidates.empty()) return widest;
 
   // The widest bound first: after its measure, only the lines that could still beat it remain.
-  auto byBound = [](const Candidate& a, const Candidate& b) { return a.bound > b.bound; };
   const auto top = std::min_element(candidates.begin(), candidates.end(), byBound);
-  int widest = std::max(atLeast, measure(top->start, top->length));
+  widest = std::max(widest, measure(top->start, top->length));
+  if (widest >= enough) return widest;
   std::iter_swap(candidates.begin(), top);
   const auto rest = std::partition(candidates.begin() + 1, candidates.end(),
                                    [&](const Candidate& c) { return canBeat(c.bound, widest); });
   std::sort(candidates.begin() + 1, rest, byBound);
-  for (auto c = candidates.begin() + 1; c != rest; ++c) {
+  for (auto c = candidates.begin() + 1; c != rest && widest < enough; ++c) {
     if (!canBeat(c->bound, widest)) break;
     widest = std::max(widest, measure(c->start, c->length));
   }

@@ -282,6 +282,76 @@ TEST(MemoView, ATenMegabyteLineTakesKeysAndGoesToItsEnds) {
   EXPECT_EQ(s.memo.Text().left(3), QByteArray("baa"));
 }
 
+// A long line is laid out in chunks of a few thousand characters, and an edit lays out again
+// only the chunk it falls in. A point typed after a letter at the end of a chunk, or left after
+// its letter where the next chunk began, stays with that letter: one step of the caret passes
+// both, as it does in a short line. The line holds a letter at each column 1000 apart and its
+// point after some; each case edits there and then steps from the letter.
+TEST(MemoView, InALongLineAPointStaysWithItsLetterAcrossEdits) {
+  const char kLamed = '\xEC', kShin = '\xF9', kQamats = '\xC8';
+  struct Case {
+    const char* what;
+    int at;       // the edit's offset
+    bool remove;  // deletes the character there selected, else types the point there
+    int letter;   // where the caret then steps from
+  };
+  const Case cases[] = {
+      {"a point typed after a letter", 2048, false, 2047},
+      {"a point typed after a letter further on", 6144, false, 6143},
+      {"a letter deleted before its point", 4096, true, 4095},
+  };
+  for (const Case& c : cases) {
+    Shown s;
+    QByteArray line(12000, 'x');
+    for (int at = 0; at < line.size(); at += 1000) line[at] = ' ';
+    for (const int at : {2047, 4095, 6143}) line[at] = kLamed;
+    line[4096] = kShin;
+    line[4097] = kQamats;
+    s.memo.SetText(line);
+    s.memo.SetSelection(c.at, c.remove ? 1 : 0);
+    QByteArray expected = line;
+    if (c.remove) {
+      QTest::keyClick(&s.memo, Qt::Key_Delete);
+      expected.remove(c.at, 1);
+    } else {
+      QInputMethodEvent point;
+      point.setCommitString(QStringLiteral("\u05B8"));
+      QApplication::sendEvent(&s.memo, &point);
+      expected.insert(c.at, kQamats);
+    }
+    ASSERT_EQ(s.memo.Text(), expected) << c.what;
+    s.memo.SetSelection(c.letter, 0);
+    QTest::keyClick(&s.memo, Qt::Key_Right);
+    EXPECT_EQ(s.memo.SelStart(), c.letter + 2) << c.what << ": the letter and its point one step";
+    QTest::keyClick(&s.memo, Qt::Key_Left);
+    EXPECT_EQ(s.memo.SelStart(), c.letter) << c.what;
+  }
+}
+
+// In a long line an input method reads the text around the caret, not the whole line.
+TEST(MemoView, AnInputMethodReadsTheTextAroundTheCaretOfALongLine) {
+  Shown s;
+  QByteArray line;
+  for (int i = 0; line.size() < 100000; ++i) line += QByteArray::number(i) + ' ';
+  s.memo.SetText(line);
+  const int caret = 50003;
+  s.memo.SetSelection(caret, 0);
+  const QString around = s.Area()->inputMethodQuery(Qt::ImSurroundingText).toString();
+  const int position = s.Area()->inputMethodQuery(Qt::ImCursorPosition).toInt();
+  EXPECT_LT(around.size(), 20000);
+  ASSERT_GE(position, 100);
+  ASSERT_LE(position + 100, around.size());
+  EXPECT_EQ(around.mid(position - 100, 200), QString::fromLatin1(line.mid(caret - 100, 200)));
+  EXPECT_TRUE(s.Area()
+                  ->inputMethodQuery(Qt::ImTextBeforeCursor)
+                  .toString()
+                  .endsWith(QString::fromLatin1(line.mid(caret - 100, 100))));
+  EXPECT_TRUE(s.Area()
+                  ->inputMethodQuery(Qt::ImTextAfterCursor)
+                  .toString()
+                  .startsWith(QString::fromLatin1(line.mid(caret, 100))));
+}
+
 // 128 MiB of line breaks and nothing else is a text like any other.
 TEST(MemoView, NothingButLineBreaks) {
   Shown s;

@@ -176,6 +176,9 @@ TEST(KmDetect, CountsAndDecision) {
       {"DOS letters on line 51", fortyNineHebrew + "\xE0\n" + fiftyDos, 0, 0, 50,
        Language::WindowsHebrew},
       {"lone CR breaks", std::string(60, '\r') + "\xE0", 0, 0, 0, Language::WindowsHebrew},
+      {"a line of hundreds of thousands of letters",
+       std::string(200003, '\xE0') + std::string(70001, 'a') + std::string(131071, '\x80'), 70001,
+       131071, 200003, Language::WindowsHebrew},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

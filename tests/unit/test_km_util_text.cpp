@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
+#include <random>
 #include <string>
 
 namespace {
@@ -60,14 +63,24 @@ struct KerningFace {
     }
     return static_cast<int>(w);
   }
-  // Lines end at CR and at LF.
-  int Widest(const std::string& text, int atLeast) {
+  int Widest(const std::string& text, int atLeast, int enough = std::numeric_limits<int>::max()) {
     const std::string_view view(text);
     return km_util::WidestLineOf(
-        view, [](char c) { return c == '\r' || c == '\n'; },
+        view,
         [this](char c) { return advance[static_cast<unsigned char>(c)] * km_util::kSubpixels; },
-        atLeast,
+        atLeast, enough,
         [&](std::size_t start, std::size_t length) { return Exact(view.substr(start, length)); });
+  }
+  // Every line measured: lines end at CR and at LF.
+  int EveryLineMeasured(const std::string& text, int atLeast) {
+    int widest = atLeast;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i)
+      if (i == text.size() || text[i] == '\r' || text[i] == '\n') {
+        widest = std::max(widest, Exact(std::string_view(text).substr(start, i - start)));
+        start = i + 1;
+      }
+    return widest;
   }
 };
 
@@ -84,6 +97,10 @@ TEST(KmUtilText, WidestLineIsTheWidestExactMeasure) {
       {"mm\nabc\rxy", 0, 24},      // lone LF and CR end lines too
       {"abcd\r\n", 100, 100},      // nothing beats the client width
       {"\r\n\r\n", 0, 0},
+      {"\r\n\r\n", -5, 0},  // an empty line beats a width below nothing
+      // Runs of breaks, passed over eight bytes at a time, up to and across a line.
+      {std::string(13, '\n') + "mm" + std::string(9, '\r') + "abc", 0, 24},
+      {"\r\n\r\n\r\n\r\nabcde\r\n\r\n\r\nx\r\n\r\n\r\n\r\n\r\n", 0, 35},
   };
   for (const Case& c : cases) {
     KerningFace face;
@@ -102,6 +119,63 @@ TEST(KmUtilText, WidestLineMeasuresOnlyLinesThatCanWin) {
   KerningFace narrow;
   EXPECT_EQ(narrow.Widest(text, 1000), 1000);
   EXPECT_EQ(narrow.measured, 0);
+}
+
+// Past a width that is enough, no other line is measured: the widest bound's line, which kerns
+// below the next, stands for both.
+TEST(KmUtilText, WidestLineStopsAtAWidthThatIsEnough) {
+  const std::string text = "AVAVAVAVAVAVAVAV\r\nxxxxxxxxxxxxxxx\r\n";
+  struct Case {
+    int enough, widest, measured;
+  };
+  const Case cases[] = {
+      {200, 7 * 15, 2},  // not reached: both measured, the unkerned line is the widest
+      {80, 16 * 7 - 8 * 3, 1},
+  };
+  for (const Case& c : cases) {
+    KerningFace face;
+    EXPECT_EQ(face.Widest(text, 0, c.enough), c.widest) << c.enough;
+    EXPECT_EQ(face.measured, c.measured) << c.enough;
+  }
+}
+
+// A hundred thousand lines that all beat the width asked for: few are measured, and the widest
+// is the one that measuring every line finds. Early on, a line of the widest bound kerns below
+// a line of plain letters, which beats it.
+TEST(KmUtilText, WidestLineOfManyCandidatesMeasuresFew) {
+  std::mt19937 random(1255);
+  std::string text;
+  for (int i = 0; i < 100000; ++i) {
+    if (i == 1000) {
+      for (int p = 0; p < 40; ++p) text += "AV";       // bound 560, drawn 440
+      text += "\r\n" + std::string(70, 'x') + "\r\n";  // 490
+    }
+    const int pairs = std::uniform_int_distribution<int>(3, 12)(random);
+    for (int p = 0; p < pairs; ++p) text += random() % 3 == 0 ? "AV" : "xx";
+    text += "\r\n";
+  }
+  KerningFace face, every;
+  const int widest = face.Widest(text, 10);
+  EXPECT_LT(face.measured, 100);
+  EXPECT_EQ(widest, every.EveryLineMeasured(text, 10));
+  EXPECT_EQ(widest, 490);
+}
+
+// Texts of letters, blanks and every kind of break in runs of any length: the widest line is the
+// one that measuring every line finds.
+TEST(KmUtilText, WidestLineAgreesWithMeasuringEveryLine) {
+  std::mt19937 random(862);
+  const std::string pieces[] = {"\r\n", "\r", "\n", "a", "m", "AV", " ", "\r\n\r\n\r\n\r\n"};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int length = std::uniform_int_distribution<int>(0, 60)(random);
+    for (int i = 0; i < length; ++i)
+      text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
+    const int atLeast = std::uniform_int_distribution<int>(-1, 40)(random);
+    KerningFace face;
+    EXPECT_EQ(face.Widest(text, atLeast), face.EveryLineMeasured(text, atLeast))
+        << testing::PrintToString(text) << " from " << atLeast;
+  }
 }
 
 }  // namespace
