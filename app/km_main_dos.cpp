@@ -1,5 +1,6 @@
 // Language detection, DOS Hebrew import and export, reversing Hebrew lines.
-#include <algorithm>
+#include <future>
+#include <system_error>
 
 #include "app/km_main.h"
 #include "app/km_main_p.h"
@@ -8,7 +9,6 @@
 #include "hebrew/km_detect.h"
 #include "hebrew/km_heb.h"
 #include "platform/byteview.h"
-#include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/lines.h"
 #include "platform/memo.h"
@@ -39,11 +39,11 @@ TTextDirection DirectionOf(TConversion choice) {
 }
 
 // Throws CapacityError when the editor cannot hold the text as it is (every line break CR LF) or
-// converted from DOS Hebrew; both conversions keep each line's length.
+// converted from DOS Hebrew; both conversions keep each line's length, and the converted text
+// (a break after the last line too) is never the shorter.
 void CheckFitsConverted(const platform::Memo& memo, const QByteArray& text) {
   const std::string_view in = ByteView(text);
-  const auto largest = std::max(codepage::HeldSize(in, false),
-                                km_cnvrt::ConvertedLinesSize(in, LineConversion::DosToWinRTL));
+  const auto largest = km_cnvrt::ConvertedLinesSize(in, LineConversion::DosToWinRTL);
   if (qsizetype(largest) > memo.Capacity())
     throw platform::CapacityError("The text is larger than the editor can hold.");
 }
@@ -71,14 +71,24 @@ void Tmainform::ShowDosPreview(const QByteArray& text) {
 }
 
 void Tmainform::ConvertOnOpen(const QByteArray& text) {
+  // The question's first answer, right to left, is converted on other threads while it is asked;
+  // another answer waits for that to end (letting the future go) and converts its own way.
+  std::future<QByteArray> rightToLeft;
+  try {
+    rightToLeft = std::async(std::launch::async,
+                             [text] { return ConvertLines(text, ConversionOf(cvRightToLeft)); });
+  } catch (const std::system_error&) {  // no thread to be had: converted after the answer
+  }
   const TConversion choice =
       km_ascii::AskConversion(AskASCIIForm, LastComponent(FFileName().ToQString()));
   BusyCursor busy;
+  if (choice != cvRightToLeft) rightToLeft = {};  // its text let go before another is made
   if (choice == cvNone) {
     PlaceOpenedText(text);
   } else {
     km_heb::SetDirection(Memo1, DirectionOf(choice));
-    PlaceOpenedText(ConvertLines(text, ConversionOf(choice)));
+    PlaceOpenedText(rightToLeft.valid() ? rightToLeft.get()
+                                        : ConvertLines(text, ConversionOf(choice)));
   }
 }
 

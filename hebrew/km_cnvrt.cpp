@@ -1,7 +1,10 @@
 #include "hebrew/km_cnvrt.h"
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
+#include "platform/breakscan.h"
 #include "platform/lines.h"
 
 namespace km_cnvrt {
@@ -261,17 +264,24 @@ LineBuf DosToWinLTR(const LineBuf& source) noexcept { return ConvertBuf<DosToWin
 LineBuf WinToDos(const LineBuf& source) noexcept { return ConvertBuf<WinToDosInto>(source); }
 
 std::size_t ConvertedLinesSize(std::string_view text, LineConversion conversion) noexcept {
+  if (conversion != LineConversion::WinToDos) {
+    // Each line keeps its length and ends in CR LF: a break of one byte grows by one, and a last
+    // line without a break gains one.
+    const breakscan::Tally t = breakscan::TallyBreaks(text);
+    const bool open = !text.empty() && text.back() != '\r' && text.back() != '\n';
+    return text.size() + static_cast<std::size_t>(t.cr + t.lf - 2 * t.crlf) + (open ? 2 : 0);
+  }
   std::size_t size = 0;
   for (const lines::Line& line : lines::Split(text)) {
     const std::size_t n = line.text.size();
-    size += (conversion == LineConversion::WinToDos && n < DosColumns ? DosColumns : n) + 2;
+    size += (n < DosColumns ? DosColumns : n) + 2;
   }
   return size;
 }
 
-std::size_t ConvertLines(std::string_view text, LineConversion conversion, char* out) noexcept {
-  EnsureTables();
-  const Into routine = RoutineOf(conversion);
+namespace {
+
+std::size_t ConvertEach(std::string_view text, Into routine, char* out) noexcept {
   auto* o = reinterpret_cast<unsigned char*>(out);
   for (const lines::Line& line : lines::Split(text)) {
     o += routine(reinterpret_cast<const unsigned char*>(line.text.data()), line.text.size(), o);
@@ -279,6 +289,53 @@ std::size_t ConvertLines(std::string_view text, LineConversion conversion, char*
     *o++ = '\n';
   }
   return static_cast<std::size_t>(o - reinterpret_cast<unsigned char*>(out));
+}
+
+// A large text is converted in parts on several threads: its lines are independent. Each part
+// but the last ends just after an LF, where a line ends whatever the bytes around it.
+constexpr std::size_t kMaxParts = 8;
+constexpr std::size_t kLeastPart = std::size_t{1} << 20;
+
+std::size_t PartsOf(std::string_view text,
+                    std::array<std::string_view, kMaxParts>& parts) noexcept {
+  const unsigned cores = std::thread::hardware_concurrency();
+  const std::size_t wanted =
+      std::min({kMaxParts, std::size_t{cores ? cores : 1}, text.size() / kLeastPart + 1});
+  std::size_t count = 0, from = 0;
+  for (std::size_t k = 1; k < wanted && from < text.size(); ++k) {
+    const std::size_t target = std::max(from, text.size() / wanted * k);
+    const std::size_t lf = text.find('\n', target);
+    if (lf == std::string_view::npos) break;
+    parts[count++] = text.substr(from, lf + 1 - from);
+    from = lf + 1;
+  }
+  parts[count++] = text.substr(from);
+  return count;
+}
+
+}  // namespace
+
+std::size_t ConvertLines(std::string_view text, LineConversion conversion, char* out) noexcept {
+  EnsureTables();
+  const Into routine = RoutineOf(conversion);
+  std::array<std::string_view, kMaxParts> parts;
+  const std::size_t count = PartsOf(text, parts);
+  if (count == 1) return ConvertEach(text, routine, out);
+  std::array<std::size_t, kMaxParts + 1> at{};  // where each part's lines go
+  for (std::size_t k = 0; k < count; ++k)
+    at[k + 1] = at[k] + ConvertedLinesSize(parts[k], conversion);
+  std::array<std::thread, kMaxParts> workers;
+  for (std::size_t k = 1; k < count; ++k) {
+    try {
+      workers[k] = std::thread(ConvertEach, parts[k], routine, out + at[k]);
+    } catch (...) {  // no thread to be had: converted here
+      ConvertEach(parts[k], routine, out + at[k]);
+    }
+  }
+  ConvertEach(parts[0], routine, out);
+  for (std::thread& worker : workers)
+    if (worker.joinable()) worker.join();
+  return at[count];
 }
 
 std::string ConvertLines(std::string_view text, LineConversion conversion) {

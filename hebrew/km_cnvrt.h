@@ -1,9 +1,10 @@
 // km_cnvrt: character tables and line conversions between DOS Hebrew (code page 862,
 // visual order) and Windows Hebrew (Windows-1255, logical order).
 //
-// Standard library only. Every routine accepts every byte value and never throws. The line
-// routines take one line of at most 255 bytes in a LineBuf and allocate nothing; the line-list
-// conversions below take lines of any length and give the same results for lines up to 255.
+// Standard library only (threads included). Every routine accepts every byte value and never
+// throws. The line routines take one line of at most 255 bytes in a LineBuf and allocate
+// nothing; the line-list conversions below take lines of any length and give the same results
+// for lines up to 255.
 #pragma once
 
 #include <array>
@@ -75,7 +76,8 @@ enum class LineConversion { ReverseHebrew, DosToWinRTL, DosToWinLTR, WinToDos };
 
 // Every line of `text` (lines::Split), whatever its length, converted and followed by CR LF: an
 // empty text gives an empty result. ConvertedLinesSize is the exact size of the result;
-// ConvertLines writes it to `out` (room for that size) and returns it.
+// ConvertLines writes it to `out` (room for that size) and returns it; a text of several MiB is
+// converted in parts on as many threads as there are processors, up to eight.
 std::size_t ConvertedLinesSize(std::string_view text, LineConversion conversion) noexcept;
 std::size_t ConvertLines(std::string_view text, LineConversion conversion, char* out) noexcept;
 std::string ConvertLines(std::string_view text, LineConversion conversion);

@@ -116,4 +116,41 @@ std::int64_t HeldBreaks(std::string_view bytes, bool afterCr) {
   return missing ? -1 : count;
 }
 
+Tally TallyBreaks(std::string_view bytes) {
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  Tally tally;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // A pair is an LF whose byte before is a CR: the CR marks moved up one byte, with the last one
+  // of the block before carried in.
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  __m128i crBefore = _mm_setzero_si128();
+  while (n - i >= 16) {
+    __m128i crs = _mm_setzero_si128(), lfs = _mm_setzero_si128(), pairs = _mm_setzero_si128();
+    const std::size_t stop = i + std::min<std::size_t>((n - i) / 16, 255) * 16;
+    for (; i < stop; i += 16) {
+      const __m128i block = Load16(p + i);
+      const __m128i isCr = _mm_cmpeq_epi8(block, cr), isLf = _mm_cmpeq_epi8(block, lf);
+      const __m128i afterCr = _mm_or_si128(_mm_slli_si128(isCr, 1), _mm_srli_si128(crBefore, 15));
+      crBefore = isCr;
+      crs = _mm_sub_epi8(crs, isCr);
+      lfs = _mm_sub_epi8(lfs, isLf);
+      pairs = _mm_sub_epi8(pairs, _mm_and_si128(isLf, afterCr));
+    }
+    tally.cr += Total(crs);
+    tally.lf += Total(lfs);
+    tally.crlf += Total(pairs);
+  }
+#endif
+  for (; i < n; ++i) {
+    tally.cr += p[i] == '\r';
+    if (p[i] == '\n') {
+      ++tally.lf;
+      tally.crlf += i > 0 && p[i - 1] == '\r';
+    }
+  }
+  return tally;
+}
+
 }  // namespace breakscan

@@ -17,4 +17,14 @@ std::size_t NthBreak(const char* p, std::size_t n, std::int64_t k);
 // before `bytes` is a CR).
 std::int64_t HeldBreaks(std::string_view bytes, bool afterCr = false);
 
+// The line-break bytes of any text: CR bytes, LF bytes, and CR LF pairs among them. A break is a
+// CR LF pair, a lone CR or a lone LF, so there are cr + lf - crlf of them.
+struct Tally {
+  std::int64_t cr = 0;
+  std::int64_t lf = 0;
+  std::int64_t crlf = 0;
+  bool operator==(const Tally&) const = default;
+};
+Tally TallyBreaks(std::string_view bytes);
+
 }  // namespace breakscan

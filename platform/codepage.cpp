@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <thread>
 
+#include "platform/breakscan.h"
+#include "platform/formscan.h"
 #include "platform/lines.h"
 
 namespace codepage {
@@ -136,11 +140,11 @@ lines::Split HeldLines(std::string_view in, bool lfBreaksOnly) {
 }  // namespace
 
 size_t HeldSize(std::string_view in, bool lfBreaksOnly) {
-  // Only the line breaks change: each becomes CR LF.
-  size_t size = in.size();
-  for (const lines::Line& line : HeldLines(in, lfBreaksOnly))
-    if (line.ending != lines::Break::None) size += 2 - line.BreakLength();
-  return size;
+  // Only the line breaks change: each becomes CR LF, so each that is one byte adds one.
+  if (lfBreaksOnly)
+    return in.size() + static_cast<size_t>(breakscan::CountBreaks(in.data(), in.size()));
+  const breakscan::Tally t = breakscan::TallyBreaks(in);
+  return in.size() + static_cast<size_t>(t.cr + t.lf - 2 * t.crlf);
 }
 
 size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out) {
@@ -154,6 +158,156 @@ size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out) {
     }
   }
   return static_cast<size_t>(o - out);
+}
+
+namespace {
+
+// The byte of a character of a Unicode document, or -1: U+0000 is byte 0, so the private code
+// point that shows byte 0 (and the held CR) are no document's characters.
+int HeldByteOf(char32_t c) {
+  if (c == 0) return 0;
+  if (c > 0xFFFF || c == kPrivateBase || c == kHeldCr) return -1;
+  return kTables.fromUnicode[c];
+}
+
+// A byte of UTF-8 as one step of reading text of ASCII and two-byte sequences only, told by the
+// byte before it: the byte to write, whether to write it (bit 8), and whether the text is not of
+// that kind here (bit 9: a longer sequence, a stray byte, a character without a byte).
+enum : std::uint16_t { kWrite = 0x100, kOther = 0x200 };
+
+const std::array<std::uint16_t, 0x10000>& TwoByteSteps() {
+  static const auto table = [] {
+    const auto lead = [](unsigned b) { return b >= 0xC2 && b <= 0xDF; };
+    const auto trail = [](unsigned b) { return (b & 0xC0) == 0x80; };
+    std::array<std::uint16_t, 0x10000> t{};
+    for (unsigned before = 0; before < 256; ++before) {
+      for (unsigned b = 0; b < 256; ++b) {
+        unsigned step = kOther;
+        if (b < 0x80) {
+          if (!lead(before)) step = kWrite | b;
+        } else if (lead(b)) {
+          if (!lead(before)) step = 0;
+        } else if (trail(b) && lead(before)) {
+          const int held = HeldByteOf(((before & 0x1F) << 6) | (b & 0x3F));
+          if (held >= 0) step = kWrite | static_cast<unsigned>(held);
+        }
+        t[before << 8 | b] = static_cast<std::uint16_t>(step);
+      }
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The text [i, end) (starting at a character) read by TwoByteSteps into `out` from `o`, without
+// a branch per byte; false where it is not of that kind, `o` then undefined.
+bool ReadTwoByteText(const unsigned char* p, size_t i, size_t end, char* out, size_t& o) {
+  const std::uint16_t* const steps = TwoByteSteps().data();
+  unsigned before = 0, other = 0;
+  for (; i < end; ++i) {
+    const unsigned step = steps[before << 8 | p[i]];
+    out[o] = static_cast<char>(step);
+    o += (step >> 8) & 1;
+    other |= step;
+    before = p[i];
+  }
+  // A lead byte last lacks the byte after it.
+  return !(other & kOther) && !(before >= 0xC2 && before <= 0xDF);
+}
+
+// HeldFromUtf8 on one thread.
+Utf8Reading ReadUtf8(std::string_view in, char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(in.data());
+  const size_t n = in.size();
+  Utf8Reading reading;
+  size_t i = 0, o = 0;
+  bool writing = true;
+  // Blocks of text read in one sweep; a block with anything else is read again a character at a
+  // time. Each block ends where a character starts.
+  constexpr size_t kBlock = 512;
+  size_t blockEnd = 0;
+  while (i < n) {
+    if (writing && i >= blockEnd) {
+      blockEnd = std::min(n, i + kBlock);
+      for (int k = 0; k < 3 && blockEnd < n && (p[blockEnd] & 0xC0) == 0x80; ++k) --blockEnd;
+      const size_t from = o;
+      if (ReadTwoByteText(p, i, blockEnd, out, o)) {
+        i = blockEnd;
+        continue;
+      }
+      o = from;
+    }
+    if (p[i] < 0x80) {
+      if (writing) out[o++] = static_cast<char>(p[i]);
+      ++i;
+      continue;
+    }
+    char32_t c = 0;
+    const size_t length = formscan::Utf8SequenceAt(p + i, n - i, c);
+    if (length == 0) {
+      reading.stray = i;
+      break;
+    }
+    i += length;
+    if (!writing) continue;
+    const int b = HeldByteOf(c);
+    if (b < 0) {
+      reading.unheld = c;
+      reading.size = o;
+      writing = false;
+      continue;
+    }
+    out[o++] = static_cast<char>(b);
+  }
+  if (writing) reading.size = o;
+  return reading;
+}
+
+// A large file is read in parts on several threads, each part starting where a character starts
+// and written where it starts in the file (it is never longer held), then moved up behind the
+// part before. Bytes not UTF-8 are read again on one thread, for the first stray byte exactly.
+constexpr size_t kMaxParts = 8;
+constexpr size_t kLeastPart = size_t{4} << 20;
+
+}  // namespace
+
+Utf8Reading HeldFromUtf8(std::string_view in, char* out) {
+  const unsigned cores = std::thread::hardware_concurrency();
+  const size_t count = std::min({kMaxParts, size_t{cores ? cores : 1}, in.size() / kLeastPart + 1});
+  if (count <= 1) return ReadUtf8(in, out);
+  TwoByteSteps();  // made before the threads share it
+  std::array<size_t, kMaxParts + 1> at{};
+  for (size_t k = 1; k < count; ++k) {
+    size_t start = in.size() / count * k;
+    for (int back = 0; back < 3 && (static_cast<unsigned char>(in[start]) & 0xC0) == 0x80; ++back)
+      --start;
+    at[k] = start;
+  }
+  at[count] = in.size();
+  std::array<Utf8Reading, kMaxParts> parts;
+  const auto read = [&](size_t k) {
+    parts[k] = ReadUtf8(in.substr(at[k], at[k + 1] - at[k]), out + at[k]);
+  };
+  std::array<std::thread, kMaxParts> workers;
+  for (size_t k = 1; k < count; ++k) {
+    try {
+      workers[k] = std::thread(read, k);
+    } catch (...) {  // no thread to be had: read here
+      read(k);
+    }
+  }
+  read(0);
+  for (std::thread& worker : workers)
+    if (worker.joinable()) worker.join();
+  Utf8Reading reading;
+  for (size_t k = 0; k < count; ++k) {
+    if (!parts[k].Valid()) return ReadUtf8(in, out);
+    if (reading.unheld) continue;  // only checked
+    std::memmove(out + reading.size, out + at[k], parts[k].size);
+    reading.size += parts[k].size;
+    reading.unheld = parts[k].unheld;
+  }
+  return reading;
 }
 
 size_t DecodeHeld(std::string_view in, char16_t* out) { return DecodeBreaks(in, out, kHeldCr); }

@@ -40,6 +40,20 @@ std::string EncodeText(std::u16string_view in);
 // HeldBytes writes it to `out`, which needs room for HeldSize(in) bytes, and returns the size.
 size_t HeldSize(std::string_view in, bool lfBreaksOnly);
 size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out);
+// A UTF-8 document read into the bytes that hold its characters, line breaks as they are: U+0000
+// is byte 0 and each other character the byte whose character it is (ToUnicode). `out` needs
+// room for in.size() bytes. A byte in no valid UTF-8 sequence (an overlong form, a surrogate, a
+// code point past U+10FFFF, a lone continuation byte, a sequence cut short) stops the reading at
+// once; a character without a byte stops the writing, and the rest is only checked. A file of
+// several MiB is read in parts on as many threads as there are processors, up to eight.
+struct Utf8Reading {
+  size_t size = 0;            // bytes written
+  char32_t unheld = 0;        // the first character without a byte, if any
+  size_t stray = size_t(-1);  // the offset of the first byte not of UTF-8, if any
+  bool Valid() const { return stray == size_t(-1); }
+};
+Utf8Reading HeldFromUtf8(std::string_view in, char* out);
+
 // The characters of such bytes, back as the document holds them: CR LF is '\n' and a CR alone is
 // kHeldCr. `out` needs room for in.size() characters; returns the number written.
 size_t DecodeHeld(std::string_view in, char16_t* out);

@@ -22,9 +22,16 @@ struct Utf8Survey {
   bool NearlyHebrew() const { return stray > 0 && hebrew && 20 * stray <= nonAscii; }
 };
 
+// The length of the valid UTF-8 sequence at `p` (a byte beyond ASCII, `left` bytes from there
+// to the end) and its code point `c`; 0 for none (a stray byte at `p`).
+std::size_t Utf8SequenceAt(const unsigned char* p, std::size_t left, char32_t& c);
+
 // Stops once more than one in 20 of the bytes beyond ASCII are stray, whatever the rest holds:
 // the counts are then those up to there, and firstStray is exact in every case.
 Utf8Survey SurveyUtf8(std::string_view bytes);
+
+// The length of the ASCII bytes (0x00..0x7F) that begin `bytes`.
+std::size_t AsciiLength(std::string_view bytes);
 
 enum class Utf16 { None, LittleEndian, BigEndian };
 

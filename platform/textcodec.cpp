@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/breakscan.h"
 #include "platform/byteview.h"
 #include "platform/codepage.h"
 #include "platform/formscan.h"
@@ -114,20 +115,15 @@ const std::array<char16_t, 256>& CharsOfBytes() {
 }
 
 bool IsAscii(const QByteArray& bytes) {
-  for (const char c : bytes)
-    if (static_cast<unsigned char>(c) & 0x80) return false;
-  return true;
+  return formscan::AsciiLength(ByteView(bytes)) == size_t(bytes.size());
 }
 
-// All LF, all CR LF (or none), or anything else.
+// All LF, all CR LF (or none), or anything else (a lone CR, or LF beside CR LF).
 DocumentForm::Breaks BreaksOf(std::string_view text) {
-  bool lf = false, crlf = false;
-  for (const lines::Line& line : lines::Split(text)) {
-    if (line.ending == lines::Break::Cr) return DocumentForm::Breaks::Mixed;
-    (line.ending == lines::Break::CrLf ? crlf : lf) |= line.ending != lines::Break::None;
-  }
-  if (lf && crlf) return DocumentForm::Breaks::Mixed;
-  return lf ? DocumentForm::Breaks::Lf : DocumentForm::Breaks::CrLf;
+  const breakscan::Tally t = breakscan::TallyBreaks(text);
+  const bool loneLf = t.lf > t.crlf;
+  if (t.cr > t.crlf || (loneLf && t.crlf > 0)) return DocumentForm::Breaks::Mixed;
+  return loneLf ? DocumentForm::Breaks::Lf : DocumentForm::Breaks::CrLf;
 }
 
 // Held as it is: a Windows-1255 file.
@@ -159,17 +155,27 @@ RecognisedDocument NotUtf8(const QByteArray& bytes, qsizetype from) {
   return AsBytes(bytes);
 }
 
+// UTF-8 read straight into the editor's bytes; a file whose bytes are not UTF-8 is refused at
+// its first stray byte, without reading the rest.
+RecognisedDocument DecodeUtf8(const QByteArray& bytes, qsizetype bomSize) {
+  const std::string_view body = ByteView(bytes).substr(size_t(bomSize));
+  QByteArray out(qsizetype(body.size()), Qt::Uninitialized);
+  const codepage::Utf8Reading reading = codepage::HeldFromUtf8(body, out.data());
+  if (!reading.Valid()) return NotUtf8(bytes, bomSize);
+  if (reading.unheld) return HeldByteByByte(bytes, reading.unheld);
+  out.truncate(qsizetype(reading.size));
+  // Each character is one byte, CR and LF themselves: the bytes have the text's breaks.
+  return {DocumentForm{Encoding::Utf8, bomSize > 0, BreaksOf(ByteView(out))}, out, 0};
+}
+
 RecognisedDocument Decode(const QByteArray& bytes, Encoding encoding, qsizetype bomSize) {
+  if (encoding == Encoding::Utf8) return DecodeUtf8(bytes, bomSize);
   const QByteArrayView body = QByteArrayView(bytes).sliced(bomSize);
-  if (encoding == Encoding::Utf8 && !Utf8Start(body)) return NotUtf8(bytes, bomSize);
   // The mark has been taken off: a second one is a character of the text.
   QStringDecoder decoder(QtEncoding(encoding), QStringConverter::Flag::Stateless |
                                                    QStringConverter::Flag::ConvertInitialBom);
   const QString text = decoder(body);
-  if (decoder.hasError()) {
-    // Whole UTF-16 code units always decode.
-    return encoding == Encoding::Utf8 ? NotUtf8(bytes, bomSize) : AsBytes(bytes);
-  }
+  if (decoder.hasError()) return AsBytes(bytes);  // whole UTF-16 code units always decode
 
   const auto& held = BytesOfChars();
   QByteArray out(text.size(), Qt::Uninitialized);
@@ -207,18 +213,6 @@ QByteArrayView MarkOf(Encoding encoding) {
 }
 
 }  // namespace
-
-bool Utf8Start(QByteArrayView bytes) {
-  constexpr qsizetype kBlock = 64 * 1024;
-  if (bytes.size() <= kBlock) return true;  // decoded whole anyway
-  qsizetype end = kBlock;
-  for (int k = 0; k < 3 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80; ++k) --end;
-  QStringDecoder probe(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                   QStringConverter::Flag::ConvertInitialBom);
-  // The decoder's answer decodes only when it is made a string.
-  const QString probed = probe(bytes.first(end));
-  return !probe.hasError();
-}
 
 QString FormName(const DocumentForm& form) {
   switch (form.encoding) {

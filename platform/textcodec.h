@@ -61,11 +61,6 @@ struct RecognisedDocument {
 // byte; every other file is Windows-1255 and held as it is.
 RecognisedDocument RecogniseDocument(const QByteArray& bytes);
 
-// The probe of a file's first 64 KiB, cut where a character starts: false when they are not
-// UTF-8, so that a Windows-1255 file is refused without decoding the whole of it. Bytes no more
-// than that pass, to be decoded whole.
-bool Utf8Start(QByteArrayView bytes);
-
 // The editor's text (Windows-1255 bytes, CR LF line breaks) as a file of the form: its encoding
 // and byte-order mark (written for an empty text too), LF line breaks for a file that had only
 // LF, CR LF otherwise. A file whose breaks were all LF or all CR LF comes back byte for byte.

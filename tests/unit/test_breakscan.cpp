@@ -10,7 +10,7 @@ namespace {
 
 // Bytes of every density of breaks, at several alignments, long enough for the wide counters to
 // fill up (255 blocks of 16) and start again, against byte-by-byte answers.
-TEST(BreakScan, CountsFindsAndChecksLikeAByteLoop) {
+TEST(BreakScan, CountsFindsChecksAndTalliesLikeAByteLoop) {
   std::mt19937 random(1255);
   for (const int perCent : {0, 1, 20, 50, 100, 200}) {  // 200: all CR LF, empty lines
     for (const std::size_t size : {0, 1, 15, 16, 17, 255, 4095, 4096, 4097, 9000}) {
@@ -21,12 +21,18 @@ TEST(BreakScan, CountsFindsAndChecksLikeAByteLoop) {
         s += r < perCent / 2 ? "\r\n" : r < perCent ? "\r" : std::string(1, 'a' + r % 26);
       }
       if (size > 0 && random() % 2) s[random() % s.size()] = '\n';
+      if (perCent > 0 && random() % 2)  // lone LF bytes too, for the tally
+        for (std::size_t k = random() % 7; k < s.size(); k += 1 + random() % 40) s[k] = '\n';
       for (const std::size_t shift : {0, 1, 3}) {
         const char* p = s.data() + shift;
         std::int64_t breaks = 0;
+        breakscan::Tally tally;
         bool held = true;
         std::vector<std::size_t> at;
         for (std::size_t i = 0; i < size; ++i) {
+          tally.cr += p[i] == '\r';
+          tally.lf += p[i] == '\n';
+          tally.crlf += i > 0 && p[i - 1] == '\r' && p[i] == '\n';
           if (p[i] != '\n') continue;
           ++breaks;
           at.push_back(i);
@@ -39,6 +45,7 @@ TEST(BreakScan, CountsFindsAndChecksLikeAByteLoop) {
           ASSERT_EQ(breakscan::NthBreak(p, size, static_cast<std::int64_t>(k)), at[k - 1]);
         ASSERT_EQ(breakscan::NthBreak(p, size, breaks + 1), size);
         ASSERT_EQ(breakscan::HeldBreaks({p, size}), held ? breaks : -1);
+        ASSERT_EQ(breakscan::TallyBreaks({p, size}), tally);
       }
     }
   }

@@ -55,11 +55,55 @@ TEST(FormScan, Utf8Survey) {
     EXPECT_EQ(s.firstStray, c.firstStray);
     EXPECT_EQ(s.NearlyHebrew(), c.nearlyHebrew);
   }
-  // Windows-1255 Hebrew is found out long before its end.
+  // Windows-1255 Hebrew is found out once a twentieth of its bytes beyond ASCII are stray.
   const formscan::Utf8Survey w1255 = formscan::SurveyUtf8(Repeated("\xF9\xEC\xE5\xED ", 2000));
   EXPECT_EQ(w1255.firstStray, 0u);
-  EXPECT_LT(w1255.nonAscii, 8000u / 2);
+  EXPECT_LE(w1255.nonAscii, 8000u / 20 + 1);
   EXPECT_FALSE(w1255.NearlyHebrew());
+  // One stray byte in 20 from the start on, far into the file: each counts up to the end.
+  const std::string nearly = Repeated("\xFF" + Repeated(shin, 8) + "\xE2\x82\xAC ab", 400);
+  const formscan::Utf8Survey edge = formscan::SurveyUtf8(nearly);
+  EXPECT_EQ(edge.nonAscii, 8000u);
+  EXPECT_EQ(edge.stray, 400u);
+  EXPECT_TRUE(edge.NearlyHebrew());
+  EXPECT_FALSE(formscan::SurveyUtf8("\xFF" + nearly).NearlyHebrew());
+}
+
+// A file of several MiB is surveyed in parts side by side: the same counts and the same first
+// stray byte as one survey, wherever the parts meet.
+TEST(FormScan, ALargeFileIsSurveyedAsAWhole) {
+  const std::string shin = "\xD7\xA9";
+  // One stray byte in 20 beyond ASCII, to the end: only exact counts make it nearly Hebrew.
+  const std::string nearly = Repeated("\xFF" + Repeated(shin, 8) + "\xE2\x82\xAC ab", 500'000);
+  const formscan::Utf8Survey edge = formscan::SurveyUtf8(nearly);
+  EXPECT_EQ(edge.nonAscii, 10'000'000u);
+  EXPECT_EQ(edge.stray, 500'000u);
+  EXPECT_EQ(edge.firstStray, 0u);
+  EXPECT_TRUE(edge.NearlyHebrew());
+  EXPECT_FALSE(formscan::SurveyUtf8(nearly + "\xFF").NearlyHebrew());
+  // The first stray byte far into the file.
+  const std::string late = Repeated(shin, 3'000'001) + "\xFF" + Repeated(shin, 2'000'000);
+  const formscan::Utf8Survey one = formscan::SurveyUtf8(late);
+  EXPECT_EQ(one.firstStray, 6'000'002u);
+  EXPECT_EQ(one.stray, 1u);
+  EXPECT_EQ(one.nonAscii, late.size());
+  EXPECT_TRUE(one.NearlyHebrew());
+  // Windows-1255 Hebrew: found out, its first byte stray.
+  const formscan::Utf8Survey w1255 = formscan::SurveyUtf8(Repeated("\xF9\xEC\xE5\xED ", 2'000'000));
+  EXPECT_EQ(w1255.firstStray, 0u);
+  EXPECT_FALSE(w1255.NearlyHebrew());
+}
+
+// A byte beyond ASCII at every place against the blocks the scan reads.
+TEST(FormScan, AsciiLength) {
+  EXPECT_EQ(formscan::AsciiLength(""), 0u);
+  EXPECT_EQ(formscan::AsciiLength(std::string(100, '\x7F')), 100u);
+  for (std::size_t at = 0; at < 80; ++at) {
+    std::string bytes(100, 'a');
+    bytes[at] = '\x80';
+    bytes[at + 5] = '\xFF';
+    EXPECT_EQ(formscan::AsciiLength(bytes), at);
+  }
 }
 
 TEST(FormScan, Utf16ByItsZeros) {

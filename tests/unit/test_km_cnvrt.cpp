@@ -454,6 +454,50 @@ TEST(KmCnvrtProperty, RandomLines) {
   }
 }
 
+// DosToWinRTL as a scan from the right end: each byte translated through ConvTable, except that
+// a Latin letter or digit takes its run whole, untranslated and in order, back to the first Latin
+// byte after the nearest Hebrew letter or bracket (as translated) to its left.
+std::string dosToWinRtlByScanning(std::string_view line) {
+  const auto latin = [](unsigned char c) { return LatinAlnumSet.Contains(c); };
+  const auto ends = [](unsigned char c) { return HebOrBracketSet.Contains(ConvTable[c]); };
+  std::string out;
+  std::size_t p = line.size();
+  while (p > 0) {
+    const auto c = static_cast<unsigned char>(line[p - 1]);
+    if (!latin(c)) {
+      out += static_cast<char>(ConvTable[c]);
+      --p;
+      continue;
+    }
+    std::size_t q = p - 1;
+    while (q > 0 && !ends(static_cast<unsigned char>(line[q - 1]))) --q;
+    while (!latin(static_cast<unsigned char>(line[q]))) ++q;
+    out += line.substr(q, p - q);
+    p = q;
+  }
+  return out;
+}
+
+// Lines of every length, those past 255 bytes through the line-list conversion.
+TEST(KmCnvrtProperty, DosToWinRTLMatchesTheScanFromTheRight) {
+  RandomLines lines(0x52544Cu);
+  for (int iter = 0; iter < RandomLineCount; ++iter) {
+    const std::string in = lines.next();
+    ASSERT_EQ(Notation(convert(DosToWinRTL, in)), Notation(dosToWinRtlByScanning(in)));
+  }
+  for (int iter = 0; iter < 200; ++iter) {
+    std::string in;
+    const std::size_t parts = 1 + iter % 12;
+    for (std::size_t k = 0; k < parts; ++k) in += lines.next();
+    // Line breaks would split it: they become spaces.
+    std::replace_if(
+        in.begin(), in.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    SCOPED_TRACE(Notation(in));
+    ASSERT_EQ(Notation(ConvertLines(in, LineConversion::DosToWinRTL)),
+              Notation(dosToWinRtlByScanning(in) + "\r\n"));
+  }
+}
+
 TEST(KmCnvrtProperty, ReverseTwiceIsIdentityWithoutLatin) {
   RandomLines lines(0x48656272u);
   for (int iter = 0; iter < RandomLineCount; ++iter) {

@@ -4,6 +4,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hebrew/km_cnvrt.h"
 #include "hebrew/km_detect.h"
@@ -99,6 +100,29 @@ TEST(KmLines, LongLinesConvertWhole) {
     EXPECT_EQ(Whole(c.conversion, long300), long300) << int(c.conversion);
 }
 
+// Past a few MiB the text is converted in parts, side by side: the result is still each line
+// converted in order, whatever the breaks at the ends of the parts.
+TEST(KmLines, ALargeTextConvertsAsItsLinesOneByOne) {
+  std::mt19937 rng(20);
+  std::string text;
+  std::vector<std::string> lines;
+  while (text.size() < 9'000'000) {
+    // Not empty: a CR, no line and an LF would be one CR LF.
+    lines.push_back("y" + RandomLine(rng, 300));
+    const unsigned r = rng() % 8;
+    text += lines.back() + (r < 5 ? "\r\n" : r < 7 ? "\n" : "\r");
+  }
+  lines.push_back("x");  // the last line without a break
+  text += lines.back();
+  for (const Conversion& c : kConversions) {
+    std::string expected;
+    for (const std::string& line : lines) expected += Whole(c.conversion, line) + "\r\n";
+    SCOPED_TRACE(static_cast<int>(c.conversion));
+    ASSERT_EQ(ConvertedLinesSize(text, c.conversion), expected.size());
+    ASSERT_TRUE(ConvertLines(text, c.conversion) == expected);
+  }
+}
+
 TEST(KmLines, LinesEndAsTheEditorSplitsThem) {
   struct Case {
     const char* what;
@@ -112,6 +136,7 @@ TEST(KmLines, LinesEndAsTheEditorSplitsThem) {
       {"CR LF, lone LF, lone CR", "a\r\nb\nc\rd", "a\r\nb\r\nc\r\nd\r\n"},
       {"LF CR is two breaks", "a\n\rb", "a\r\n\r\nb\r\n"},
       {"empty lines", "\r\n\r\n", "\r\n\r\n"},
+      {"a lone CR last", "a\r", "a\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -187,30 +187,6 @@ TEST(TextCodec, Recognition) {
   }
 }
 
-// The probe decodes the first block of a file, cut where a character starts, and no more.
-TEST(TextCodec, TheUtf8ProbeDecodesTheFirstBlock) {
-  const QByteArray block(64 * 1024, 'a');
-  struct Case {
-    const char* what;
-    QByteArray bytes;
-    bool utf8;
-  };
-  const Case cases[] = {
-      {"Windows-1255 Hebrew first", "\xF9\xEC\xE5\xED" + block, false},
-      {"UTF-8 Hebrew first", Utf8(u"שלום"_s) + block, true},
-      {"a character across the end of the block",
-       block.left(block.size() - 1) + "\xD7\xA9"
-                                      "b",
-       true},
-      {"a stray byte past the block", block + "\xFF", true},
-      {"no more than a block, decoded whole anyway", "\xFF", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(platform::Utf8Start(c.bytes), c.utf8);
-  }
-}
-
 TEST(TextCodec, FormNames) {
   EXPECT_EQ(platform::FormName({}), QString());
   EXPECT_EQ(platform::FormName({Encoding::Utf8, false}), QStringLiteral("UTF-8"));
