@@ -19,6 +19,7 @@
 #include "platform/application.h"
 #include "platform/dispatch.h"
 #include "platform/finddialog.h"
+#include "platform/framewatch.h"
 #include "platform/keyboard.h"
 #include "platform/memo.h"
 #include "platform/virtualkeys.h"
@@ -72,6 +73,8 @@ Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
   // One filter for the whole application: shortcut keys, and the toolbar's, status bar's and
   // date picker's own events. (A filter on those objects too would see each of their events twice.)
   qApp->installEventFilter(this);
+  // The window manager's frame can come after the last paint and activation.
+  platform::WatchFrame(this, [this] { FitOuterGeometry(); });
   Memo1->setFocus();
 
   FormCreate();

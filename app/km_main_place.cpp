@@ -4,6 +4,7 @@
 // there (FitOuterGeometry), the settings' place first and the widening after it.
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 #include "app/km_geometry.h"
@@ -12,6 +13,13 @@
 namespace {
 
 km_geometry::Rect RectOf(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+// The outer frame as the window manager has it now: a widget's own frame geometry is brought up
+// to date only when the widget moves or is resized, and a frame can come without either.
+QRect OuterOf(const QWidget& window) {
+  const QWindow* handle = window.windowHandle();
+  return handle ? handle->frameGeometry() : window.frameGeometry();
+}
 
 // The screens' available areas, the primary first.
 std::vector<km_geometry::Rect> ScreenAreas() {
@@ -54,12 +62,12 @@ void Tmainform::FitOuterGeometry() {
     place_ = {};
     return;
   }
-  if (frameGeometry().size() == geometry().size()) return;  // not framed yet
+  if (OuterOf(*this).size() == geometry().size()) return;  // not framed yet
   PlaceWindow();
 }
 
 void Tmainform::PlaceWindow() {
-  const QRect frame = frameGeometry();
+  const QRect frame = OuterOf(*this);
   const QSize border = frame.size() - geometry().size();
   const StoredPlace& s = place_.stored;
   km_geometry::Rect r{s.left.value_or(frame.x()), s.top.value_or(frame.y()),
@@ -72,8 +80,11 @@ void Tmainform::PlaceWindow() {
     r = km_geometry::Widened(r, place_.neededInner + border.width(),
                              screen ? screen->geometry().width() : r.width);
   }
-  // A place nobody asked for is the window manager's to choose.
-  if (QPoint(r.x, r.y) != frame.topLeft()) move(r.x, r.y);  // a window's position is its frame's
+  // A place nobody asked for is the window manager's to choose. A window's position is its
+  // frame's, by the frame Qt knew at its last move: the client goes where the frame now puts it.
+  if (QPoint(r.x, r.y) != frame.topLeft())
+    move(QPoint(r.x, r.y) + (geometry().topLeft() - frame.topLeft()) -
+         (geometry().topLeft() - pos()));
   resize(r.width - border.width(), r.height - border.height());
   place_.placed = size();
   if (!border.isNull()) place_ = {};
