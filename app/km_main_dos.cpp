@@ -42,6 +42,9 @@ TTextDirection DirectionOf(TConversion choice) {
 // converted from DOS Hebrew; both conversions keep each line's length, and the converted text
 // (a break after the last line too) is never the shorter.
 void CheckFitsConverted(const platform::Memo& memo, const QByteArray& text) {
+  // Every line ends in CR LF, at most one byte more than its break was, and the last may gain
+  // one: a text of half the capacity fits without a count.
+  if (qint64(text.size()) * 2 + 2 <= qint64(memo.Capacity())) return;
   const std::string_view in = ByteView(text);
   const auto largest = km_cnvrt::ConvertedLinesSize(in, LineConversion::DosToWinRTL);
   if (qsizetype(largest) > memo.Capacity())
