@@ -12,66 +12,17 @@
 #include <vector>
 
 #include "platform/piecetable.h"
+#include "tests/unit/piecetable_model.h"
 
 namespace {
 
 using platform::PieceTable;
 using Edit = PieceTable::Edit;
 constexpr std::int64_t kPiece = PieceTable::kMaxPiece;
-
-// The text a plain string holds, with the rules the table promises: an offset between a break's
-// CR and LF is the CR's.
-std::int64_t Snap(const std::string& s, std::int64_t at) {
-  at = std::clamp<std::int64_t>(at, 0, static_cast<std::int64_t>(s.size()));
-  return at > 0 && at < static_cast<std::int64_t>(s.size()) && s[at] == '\n' ? at - 1 : at;
-}
-
-std::vector<std::int64_t> LineStarts(const std::string& s) {
-  std::vector<std::int64_t> starts{0};
-  for (std::size_t i = 0; i < s.size(); ++i)
-    if (s[i] == '\n') starts.push_back(static_cast<std::int64_t>(i) + 1);
-  return starts;
-}
-
-// Every line's start and end, and the line of every offset (or of every `step`-th).
-void ExpectLines(const PieceTable& t, const std::string& s, std::size_t step = 1) {
-  const std::vector<std::int64_t> starts = LineStarts(s);
-  ASSERT_EQ(t.LineCount(), static_cast<std::int64_t>(starts.size()));
-  for (std::size_t i = 0; i < starts.size(); i += step) {
-    ASSERT_EQ(t.LineStart(static_cast<std::int64_t>(i)), starts[i]) << "line " << i;
-    const std::int64_t end =
-        i + 1 < starts.size() ? starts[i + 1] - 2 : static_cast<std::int64_t>(s.size());
-    ASSERT_EQ(t.LineEnd(static_cast<std::int64_t>(i)), end) << "line " << i;
-  }
-  for (std::int64_t at = 0; at <= static_cast<std::int64_t>(s.size());
-       at += static_cast<std::int64_t>(step)) {
-    const auto line = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1;
-    ASSERT_EQ(t.LineOf(at), line) << "offset " << at;
-  }
-}
-
-void ExpectText(const PieceTable& t, const std::string& s) {
-  ASSERT_EQ(t.Size(), static_cast<std::int64_t>(s.size()));
-  ASSERT_EQ(t.Breaks(), std::count(s.begin(), s.end(), '\n'));
-  ASSERT_EQ(std::string(t.Text()), s);
-}
-
-// Held text of `n` bytes: letters, Hebrew, CR LF breaks and now and then a CR that is a
-// character, alone or just before a break.
-std::string RandomHeld(std::mt19937& random, std::size_t n) {
-  std::uniform_int_distribution<int> kind(0, 19), letter(0, 255);
-  std::string s;
-  while (s.size() < n) {
-    const int k = kind(random);
-    if (k < 3)
-      s += "\r\n";
-    else if (k == 3)
-      s += '\r';
-    else
-      s += static_cast<char>(k < 10 ? 0xE0 + k : 'a' + k);
-  }
-  return s;
-}
+using piecetable_model::ExpectLines;
+using piecetable_model::ExpectText;
+using piecetable_model::RandomHeld;
+using piecetable_model::Snap;
 
 TEST(PieceTable, MatchesAPlainStringThroughRandomEditsUndoAndRedo) {
   std::mt19937 random(19);
@@ -302,122 +253,6 @@ TEST(PieceTable, RefusesWhatIsNotHeldTextAndChangesNothing) {
       EXPECT_NO_THROW(t.Insert(0, bytes)) << at;
     }
   }
-}
-
-// ReplaceEach against a plain string: texts that earlier edits cut into pieces, ranges near and
-// far apart (the text between them kept or copied), starts and ends inside breaks, replacements
-// with breaks and CRs, and no ranges at all.
-TEST(PieceTable, ReplaceEachMatchesAPlainString) {
-  std::mt19937 random(1255);
-  auto pick = [&random](std::int64_t lo, std::int64_t hi) {
-    return std::uniform_int_distribution<std::int64_t>(lo, hi)(random);
-  };
-  const std::string replacements[] = {"", "R", "\r\n", "ab\r", "\r\nxy\r\n", std::string(300, 'z')};
-  for (int round = 0; round < 300; ++round) {
-    SCOPED_TRACE(round);
-    PieceTable t;
-    std::string s = RandomHeld(random, static_cast<std::size_t>(pick(0, 6 * kPiece)));
-    t.Load(s);
-    for (int i = pick(0, 20); i > 0; --i) {
-      const std::int64_t at = Snap(s, pick(0, static_cast<std::int64_t>(s.size())));
-      const std::int64_t to = std::max(at, Snap(s, at + pick(0, 50)));
-      t.Replace(at, to, "typed\r\n");
-      s.replace(static_cast<std::size_t>(at), static_cast<std::size_t>(to - at), "typed\r\n");
-    }
-    const auto size = static_cast<std::int64_t>(s.size());
-    const std::int64_t from = pick(0, size), to = pick(from, size);
-    const std::int64_t length = pick(0, 5);
-    const std::string& bytes = replacements[pick(0, std::size(replacements) - 1)];
-    const std::int64_t gapMost = pick(0, 3) == 0 ? 2 * kPiece : 40;
-    std::vector<std::int64_t> starts;
-    for (std::int64_t at = from + pick(0, gapMost); at + length <= to;
-         at += length + pick(0, gapMost))
-      starts.push_back(at);
-
-    // The model: the ranges snapped as every offset is, the text between them as it was.
-    std::string expected = s.substr(0, static_cast<std::size_t>(Snap(s, from)));
-    std::int64_t kept = Snap(s, from);
-    for (const std::int64_t at : starts) {
-      const std::int64_t a = Snap(s, at), b = std::max(a, Snap(s, at + length));
-      expected += s.substr(static_cast<std::size_t>(kept), static_cast<std::size_t>(a - kept));
-      expected += bytes;
-      kept = b;
-    }
-    const std::int64_t end = std::max(Snap(s, from), Snap(s, to));
-    expected += s.substr(static_cast<std::size_t>(kept), static_cast<std::size_t>(end - kept));
-    const auto newEnd = static_cast<std::int64_t>(expected.size());
-    expected += s.substr(static_cast<std::size_t>(end));
-
-    const PieceTable::Snapshot before = t.TakeSnapshot(0, t.Size());
-    std::size_t next = 0;
-    const PieceTable::Range r = t.ReplaceEach(
-        from, to, length, bytes, [&] { return next < starts.size() ? starts[next++] : -1; });
-    EXPECT_EQ(r, (PieceTable::Range{Snap(s, from), newEnd}));
-    ASSERT_NO_FATAL_FAILURE(ExpectText(t, expected));
-    ASSERT_NO_FATAL_FAILURE(ExpectLines(t, expected, 7));
-    EXPECT_FALSE(t.CanUndo());
-    EXPECT_EQ(before.Bytes(), s);
-    // The tree stays whole for the edits that follow.
-    t.Insert(t.Size() / 2, "\r\n");
-    expected.insert(
-        static_cast<std::size_t>(Snap(expected, static_cast<std::int64_t>(expected.size()) / 2)),
-        "\r\n");
-    ASSERT_NO_FATAL_FAILURE(ExpectText(t, expected));
-    t.Undo();
-  }
-}
-
-TEST(PieceTable, ReplaceEachRefusesWithoutAChange) {
-  PieceTable t;
-  t.Load("ab\r\ncd ab ab");
-  t.Insert(0, "x");
-  const std::uint64_t revision = t.Revision();
-  struct Case {
-    const char* name;
-    std::vector<std::int64_t> starts;
-    std::int64_t maxSize;
-    std::string bytes;
-  };
-  const Case cases[] = {
-      {"a range before the one before", {8, 1}, PieceTable::kMaxSize, "R"},
-      {"overlapping ranges", {8, 9}, PieceTable::kMaxSize, "R"},
-      {"a range past the end", {1, 11}, PieceTable::kMaxSize, "R"},
-      {"a range before the start", {0}, PieceTable::kMaxSize, "R"},
-      {"past the size allowed", {1, 8}, 14, "RRR"},
-      {"not held text", {1}, PieceTable::kMaxSize, "a\nb"},
-  };
-  // The ranges must lie in [1, 12).
-  for (const Case& c : cases) {
-    std::size_t next = 0;
-    auto starts = [&] { return next < c.starts.size() ? c.starts[next++] : -1; };
-    if (c.maxSize < PieceTable::kMaxSize)
-      EXPECT_THROW(t.ReplaceEach(1, 12, 2, c.bytes, starts, c.maxSize), std::length_error)
-          << c.name;
-    else
-      EXPECT_THROW(t.ReplaceEach(1, 12, 2, c.bytes, starts), std::invalid_argument) << c.name;
-    EXPECT_EQ(std::string(t.Text()), "xab\r\ncd ab ab") << c.name;
-    EXPECT_EQ(t.Revision(), revision) << c.name;
-    EXPECT_TRUE(t.CanUndo()) << c.name;
-  }
-  std::size_t next = 0;
-  const std::vector<std::int64_t> starts{1, 8, 11};
-  t.ReplaceEach(
-      1, 13, 2, "RRR", [&] { return next < starts.size() ? starts[next++] : -1; }, 16);
-  EXPECT_EQ(std::string(t.Text()), "xRRR\r\ncd RRR RRR") << "exactly the size allowed";
-}
-
-// Replacements close together are copied with the text between them, not given a piece each.
-TEST(PieceTable, ReplaceEachOfDenseMatchesTakesFewPieces) {
-  PieceTable t;
-  std::string s;
-  for (int i = 0; i < 20000; ++i) s += "ab";
-  t.Load(s);
-  std::int64_t next = 0;
-  t.ReplaceEach(0, t.Size(), 1, "c", [&] { return next < t.Size() ? (next += 2) - 2 : -1; });
-  std::string expected;
-  for (int i = 0; i < 20000; ++i) expected += "cb";
-  ASSERT_EQ(std::string(t.Text()), expected);
-  EXPECT_LT(t.PieceCount(), 40) << "the whole text is 40,000 bytes: ten pieces of the most";
 }
 
 // Each case edits "0123456789" and lists the text after each Undo until there is none.
