@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 #include "platform/breakscan.h"
 #include "platform/lines.h"
+#include "platform/onthreads.h"
 
 namespace km_cnvrt {
 
@@ -293,14 +293,12 @@ std::size_t ConvertEach(std::string_view text, Into routine, char* out) noexcept
 
 // A large text is converted in parts on several threads: its lines are independent. Each part
 // but the last ends just after an LF, where a line ends whatever the bytes around it.
-constexpr std::size_t kMaxParts = 8;
+constexpr std::size_t kMaxParts = onthreads::kMostParts;
 constexpr std::size_t kLeastPart = std::size_t{1} << 20;
 
 std::size_t PartsOf(std::string_view text,
                     std::array<std::string_view, kMaxParts>& parts) noexcept {
-  const unsigned cores = std::thread::hardware_concurrency();
-  const std::size_t wanted =
-      std::min({kMaxParts, std::size_t{cores ? cores : 1}, text.size() / kLeastPart + 1});
+  const std::size_t wanted = onthreads::PartsFor(text.size(), kLeastPart);
   std::size_t count = 0, from = 0;
   for (std::size_t k = 1; k < wanted && from < text.size(); ++k) {
     const std::size_t target = std::max(from, text.size() / wanted * k);
@@ -324,17 +322,7 @@ std::size_t ConvertLines(std::string_view text, LineConversion conversion, char*
   std::array<std::size_t, kMaxParts + 1> at{};  // where each part's lines go
   for (std::size_t k = 0; k < count; ++k)
     at[k + 1] = at[k] + ConvertedLinesSize(parts[k], conversion);
-  std::array<std::thread, kMaxParts> workers;
-  for (std::size_t k = 1; k < count; ++k) {
-    try {
-      workers[k] = std::thread(ConvertEach, parts[k], routine, out + at[k]);
-    } catch (...) {  // no thread to be had: converted here
-      ConvertEach(parts[k], routine, out + at[k]);
-    }
-  }
-  ConvertEach(parts[0], routine, out);
-  for (std::thread& worker : workers)
-    if (worker.joinable()) worker.join();
+  onthreads::Run(count, [&](std::size_t k) { ConvertEach(parts[k], routine, out + at[k]); });
   return at[count];
 }
 

@@ -4,11 +4,11 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 
 #include "platform/breakscan.h"
 #include "platform/formscan.h"
 #include "platform/lines.h"
+#include "platform/onthreads.h"
 
 namespace codepage {
 namespace {
@@ -266,14 +266,13 @@ Utf8Reading ReadUtf8(std::string_view in, char* out) {
 // A large file is read in parts on several threads, each part starting where a character starts
 // and written where it starts in the file (it is never longer held), then moved up behind the
 // part before. Bytes not UTF-8 are read again on one thread, for the first stray byte exactly.
-constexpr size_t kMaxParts = 8;
+constexpr size_t kMaxParts = onthreads::kMostParts;
 constexpr size_t kLeastPart = size_t{4} << 20;
 
 }  // namespace
 
 Utf8Reading HeldFromUtf8(std::string_view in, char* out) {
-  const unsigned cores = std::thread::hardware_concurrency();
-  const size_t count = std::min({kMaxParts, size_t{cores ? cores : 1}, in.size() / kLeastPart + 1});
+  const size_t count = onthreads::PartsFor(in.size(), kLeastPart);
   if (count <= 1) return ReadUtf8(in, out);
   TwoByteSteps();  // made before the threads share it
   std::array<size_t, kMaxParts + 1> at{};
@@ -288,17 +287,7 @@ Utf8Reading HeldFromUtf8(std::string_view in, char* out) {
   const auto read = [&](size_t k) {
     parts[k] = ReadUtf8(in.substr(at[k], at[k + 1] - at[k]), out + at[k]);
   };
-  std::array<std::thread, kMaxParts> workers;
-  for (size_t k = 1; k < count; ++k) {
-    try {
-      workers[k] = std::thread(read, k);
-    } catch (...) {  // no thread to be had: read here
-      read(k);
-    }
-  }
-  read(0);
-  for (std::thread& worker : workers)
-    if (worker.joinable()) worker.join();
+  onthreads::Run(count, read);
   Utf8Reading reading;
   for (size_t k = 0; k < count; ++k) {
     if (!parts[k].Valid()) return ReadUtf8(in, out);

@@ -5,7 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
-#include <thread>
+
+#include "platform/onthreads.h"
 
 namespace formscan {
 
@@ -107,7 +108,7 @@ Utf8Survey SurveyPart(const unsigned char* p, std::size_t n, std::atomic<std::si
   return survey;
 }
 
-constexpr std::size_t kMaxParts = 8;
+constexpr std::size_t kMaxParts = onthreads::kMostParts;
 constexpr std::size_t kLeastPart = std::size_t{4} << 20;
 
 }  // namespace
@@ -118,9 +119,7 @@ constexpr std::size_t kLeastPart = std::size_t{4} << 20;
 Utf8Survey SurveyUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
-  const unsigned cores = std::thread::hardware_concurrency();
-  const std::size_t wanted =
-      std::min({kMaxParts, std::size_t{cores ? cores : 1}, n / kLeastPart + 1});
+  const std::size_t wanted = onthreads::PartsFor(n, kLeastPart);
   std::array<std::size_t, kMaxParts + 1> at{};
   std::size_t count = 1;
   for (; count < wanted; ++count) {
@@ -136,23 +135,12 @@ Utf8Survey SurveyUtf8(std::string_view bytes) {
   std::array<Utf8Survey, kMaxParts> parts;
   std::atomic<std::size_t> shared{0};
   std::size_t total = 0;
-  const auto inParts = [&](auto work) {
-    std::array<std::thread, kMaxParts> workers;
-    for (std::size_t k = 1; k < count; ++k) {
-      try {
-        workers[k] = std::thread(work, k);
-      } catch (...) {  // no thread to be had: done here
-        work(k);
-      }
-    }
-    work(std::size_t{0});
-    for (std::thread& worker : workers)
-      if (worker.joinable()) worker.join();
-  };
-  inParts([&](std::size_t k) { beyond[k] = CountBeyondAscii(p + at[k], at[k + 1] - at[k]); });
+  onthreads::Run(
+      count, [&](std::size_t k) { beyond[k] = CountBeyondAscii(p + at[k], at[k + 1] - at[k]); });
   for (std::size_t k = 0; k < count; ++k) total += beyond[k];
-  inParts(
-      [&](std::size_t k) { parts[k] = SurveyPart(p + at[k], at[k + 1] - at[k], &shared, total); });
+  onthreads::Run(count, [&](std::size_t k) {
+    parts[k] = SurveyPart(p + at[k], at[k + 1] - at[k], &shared, total);
+  });
 
   Utf8Survey survey;
   for (std::size_t k = 0; k < count; ++k) {

@@ -2,11 +2,8 @@
 // context menu. What it hands over is a snapshot of the text's pieces, decoded only when someone
 // reads it.
 #include <algorithm>
-#include <functional>
 #include <numeric>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include <QApplication>
@@ -20,6 +17,7 @@
 
 #include "platform/codepage.h"
 #include "platform/memo.h"
+#include "platform/onthreads.h"
 #include "platform/textview.h"
 
 namespace platform {
@@ -60,35 +58,20 @@ class SnapshotData : public QMimeData {
   QByteArray Utf8() const {
     std::vector<std::string_view> stretches;
     snapshot_.Read([&stretches](std::string_view s) { stretches.push_back(s); });
-    const std::size_t threads =
-        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMaxThreads);
-    const codepage::HeldUtf8 utf8(
-        std::move(stretches), std::min(threads, std::size_t(snapshot_.Size() / kPerThread + 1)));
+    const codepage::HeldUtf8 utf8(std::move(stretches),
+                                  onthreads::PartsFor(std::size_t(snapshot_.Size()), kPerThread));
     const std::size_t parts = utf8.Parts();
     std::vector<std::size_t> starts(parts + 1, 0);
-    OnThreads(parts, [&](std::size_t part) { starts[part + 1] = utf8.Size(part); });
+    onthreads::Run(parts, [&](std::size_t part) { starts[part + 1] = utf8.Size(part); });
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
     QByteArray bytes(qsizetype(starts.back()), Qt::Uninitialized);
     char* const out = bytes.data();
-    OnThreads(parts, [&](std::size_t part) {
+    onthreads::Run(parts, [&](std::size_t part) {
       utf8.Write(part, out + starts[part], starts[part + 1] - starts[part]);
     });
     return bytes;
   }
-  // Runs work(0 .. parts - 1), each but the first on a thread of its own, and waits for all.
-  static void OnThreads(std::size_t parts, const std::function<void(std::size_t)>& work) {
-    std::vector<std::thread> running;
-    for (std::size_t part = 1; part < parts; ++part) {
-      try {
-        running.emplace_back(work, part);
-      } catch (const std::system_error&) {
-        work(part);  // no thread to be had: here, then
-      }
-    }
-    work(0);
-    for (std::thread& t : running) t.join();
-  }
-  static constexpr std::size_t kMaxThreads = 8, kPerThread = 4 << 20;
+  static constexpr std::size_t kPerThread = 4 << 20;
   PieceTable::Snapshot snapshot_;
   mutable QString text_;
   mutable bool decoded_ = false;
