@@ -61,6 +61,26 @@ const Char* FindEither(const Char* p, const Char* end, Char a, Char b) {
   return end;
 }
 
+// The first character of [p, end) that is neither CR nor LF, or end.
+template <typename Char>
+const Char* PastBreaks(const Char* p, const Char* end) {
+  if constexpr (sizeof(Char) == 1 && std::endian::native == std::endian::little) {
+    // Eight bytes at a time: a byte is a break where the word xor-ed with CRs or with LFs has a
+    // zero byte. The high bit of each byte of NonZero(v) says whether v's byte is not zero.
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    constexpr std::uint64_t kLows = ~kHighs;
+    const auto nonZero = [](std::uint64_t v) { return (((v & kLows) + kLows) | v) & kHighs; };
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      const std::uint64_t other = nonZero(w ^ (kOnes * '\r')) & nonZero(w ^ (kOnes * '\n'));
+      if (other != 0) return p + std::countr_zero(other) / 8;
+    }
+  }
+  while (p != end && (*p == Char('\r') || *p == Char('\n'))) ++p;
+  return p;
+}
+
 // The lines of a text in order, as a range:
 //   for (const lines::Line& line : lines::Split(text)) ...
 // A final line break ends the last line (no empty line follows it), so an empty text has no

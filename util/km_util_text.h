@@ -3,13 +3,13 @@
 // of the date command, and the widest line of a text. Standard library only.
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/lines.h"
 
 namespace km_util {
 
@@ -28,26 +28,6 @@ std::string WithoutTimeZone(std::string_view format);
 // WidestLineOf's unit of character advances: 64ths of a pixel, the unit in which fonts lay
 // text out.
 inline constexpr int kSubpixels = 64;
-
-// The first character of [p, end) that is neither CR nor LF, or end.
-template <typename Char>
-const Char* PastBreaks(const Char* p, const Char* end) {
-  if constexpr (sizeof(Char) == 1 && std::endian::native == std::endian::little) {
-    // Eight bytes at a time: a byte is a break where the word xor-ed with CRs or with LFs has a
-    // zero byte. The high bit of each byte of NonZero(v) says whether v's byte is not zero.
-    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
-    constexpr std::uint64_t kLows = ~kHighs;
-    const auto nonZero = [](std::uint64_t v) { return (((v & kLows) + kLows) | v) & kHighs; };
-    for (; end - p >= 8; p += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p, 8);
-      const std::uint64_t other = nonZero(w ^ (kOnes * '\r')) & nonZero(w ^ (kOnes * '\n'));
-      if (other != 0) return p + std::countr_zero(other) / 8;
-    }
-  }
-  while (p != end && (*p == Char('\r') || *p == Char('\n'))) ++p;
-  return p;
-}
 
 // The width of the widest line of `text`, as long as it is wider than `atLeast`; `atLeast`
 // otherwise. Lines end at each CR and each LF (so CR LF makes an empty line between, which never
@@ -91,7 +71,7 @@ int WidestLineOf(std::basic_string_view<Char> text, Advance advance, int atLeast
   const std::size_t size = text.size();
   for (std::size_t start = 0; start < size;) {
     if (emptyLoses) {
-      start = static_cast<std::size_t>(PastBreaks(data + start, data + size) - data);
+      start = static_cast<std::size_t>(lines::PastBreaks(data + start, data + size) - data);
       if (start == size) break;
     }
     // Whole numbers added up in a register: this loop over every character is the cost.
