@@ -5,8 +5,10 @@
 namespace onthreads {
 
 std::size_t PartsFor(std::size_t size, std::size_t least) {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return std::min({kMostParts, std::size_t{cores ? cores : 1}, size / least + 1});
+  if (size < least) return 1;
+  // Asked once: the library reads a file of the system's each time.
+  static const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::min({kMostParts, cores, size / least + 1});
 }
 
 }  // namespace onthreads

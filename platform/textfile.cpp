@@ -1,11 +1,14 @@
 #include "platform/textfile.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include <QFile>
 #include <QFileInfo>
 
 #include "platform/errors.h"
+#include "platform/onthreads.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -23,17 +26,19 @@ namespace platform {
 
 namespace {
 
-// Reads with `read(buffer, room)` (bytes read, 0 at the end, negative on failure) until the end,
-// at most limit + 1 bytes: one more than the limit is enough to know the file is too large.
-template <typename Read>
-QByteArray ReadAtMost(qsizetype limit, qint64 sizeHint, Read read) {
+// Reads with `read(buffer, room, offset)` (bytes read, 0 at the end, negative on failure) until
+// the end, at most limit + 1 bytes: one more than the limit is enough to know the file is too
+// large. `fill(buffer, size)` reads the first `size` bytes, the size the file says it has, first:
+// the bytes it read, fewer where the file ended sooner.
+template <typename Read, typename Fill>
+QByteArray ReadAtMost(qsizetype limit, qint64 sizeHint, Read read, Fill fill) {
   if (sizeHint > limit) throw CapacityError("The file is larger than the editor can hold.");
   const qsizetype most = limit + 1;
   QByteArray bytes(std::clamp<qint64>(sizeHint + 1, 1, most), Qt::Uninitialized);
-  qsizetype done = 0;
-  while (done < most) {
+  qsizetype done = sizeHint > 0 ? fill(bytes.data(), static_cast<qsizetype>(sizeHint)) : 0;
+  while (done < most && done >= sizeHint) {
     if (done == bytes.size()) bytes.resize(std::min(most, 2 * bytes.size()));
-    const qint64 n = read(bytes.data() + done, bytes.size() - done);
+    const qint64 n = read(bytes.data() + done, bytes.size() - done, done);
     if (n == 0) break;
     done += n;
   }
@@ -63,6 +68,50 @@ bool OnKernelFileSystem(int fd) {
 }
 #endif
 
+#ifndef _WIN32
+// pread, again where a signal cut it short: the bytes read, 0 at the end, -1 on failure.
+ssize_t ReadAt(int fd, char* buffer, std::size_t room, qint64 offset) {
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, room, static_cast<off_t>(offset));
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+// The first `size` bytes of `fd` into `buffer`, in parts on threads: the faults of a fresh
+// buffer's pages cost more than the copy, and they are shared among cores. The bytes read, up to
+// where the first part ended short (the file ended sooner); `error` is set on a failure.
+std::size_t ReadInParts(int fd, char* buffer, std::size_t size, int& error) {
+  constexpr std::size_t kLeast = std::size_t{4} << 20;
+  constexpr std::size_t kAlign = std::size_t{64} << 10;
+  const std::size_t parts = onthreads::PartsFor(size, kLeast);
+  const std::size_t each = (size / parts + kAlign - 1) / kAlign * kAlign;
+  std::vector<std::size_t> got(parts, 0);
+  std::vector<int> errors(parts, 0);
+  onthreads::Run(parts, [&](std::size_t part) {
+    const std::size_t from = std::min(size, part * each), to = std::min(size, from + each);
+    std::size_t& done = got[part];
+    while (from + done < to) {
+      const ssize_t n =
+          ReadAt(fd, buffer + from + done, to - from - done, static_cast<qint64>(from + done));
+      if (n <= 0) {
+        if (n < 0) errors[part] = errno;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+  });
+  for (std::size_t part = 0; part < parts; ++part) {
+    if (errors[part] != 0) {
+      error = errors[part];
+      return 0;
+    }
+    const std::size_t from = std::min(size, part * each);
+    if (from + got[part] < std::min(size, from + each)) return from + got[part];
+  }
+  return size;
+}
+#endif
+
 }  // namespace
 
 #ifdef _WIN32
@@ -72,10 +121,15 @@ QByteArray ReadFile(const NativePath& name, qsizetype limit) {
   QFile file(path);
   if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
     throw FileOpenError(file.errorString().toStdString());
-  return ReadAtMost(limit, file.size(), [&file](char* buffer, qint64 room) {
+  const auto read = [&file](char* buffer, qint64 room, qint64) {
     const qint64 n = file.read(buffer, room);
     if (n < 0) throw FileReadError(file.errorString().toStdString());
     return n;
+  };
+  return ReadAtMost(limit, file.size(), read, [&read](char* buffer, qsizetype size) {
+    qsizetype done = 0;
+    for (qint64 n; done < size && (n = read(buffer + done, size - done, done)) > 0;) done += n;
+    return done;
   });
 }
 
@@ -100,13 +154,19 @@ QByteArray ReadFile(const NativePath& path, qsizetype limit) {
   if (OnKernelFileSystem(fd)) throw FileOpenError(message(EINVAL));
 #endif
   // The size is a hint: some file systems' files say 0, and another program may be writing.
-  return ReadAtMost(limit, st.st_size, [&](char* buffer, qint64 room) -> qint64 {
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, static_cast<size_t>(room));
-      if (n >= 0) return n;
-      if (errno != EINTR) throw FileReadError(message(errno));
-    }
-  });
+  return ReadAtMost(
+      limit, st.st_size,
+      [&](char* buffer, qint64 room, qint64 offset) -> qint64 {
+        const ssize_t n = ReadAt(fd, buffer, static_cast<std::size_t>(room), offset);
+        if (n < 0) throw FileReadError(message(errno));
+        return n;
+      },
+      [&](char* buffer, qsizetype size) -> qsizetype {
+        int error = 0;
+        const std::size_t done = ReadInParts(fd, buffer, static_cast<std::size_t>(size), error);
+        if (error != 0) throw FileReadError(message(error));
+        return static_cast<qsizetype>(done);
+      });
 }
 
 #endif

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include "platform/errors.h"
 #include "platform/textfile.h"
@@ -258,6 +260,20 @@ TEST(ReadFile, TheSizeOnDiskIsOnlyAHint) {
   const QByteArray whole = platform::ReadFile(name, 1 << 20);
   EXPECT_TRUE(whole.startsWith("1\n")) << whole.left(20).toStdString();
   EXPECT_THROW(platform::ReadFile(name, 1), platform::CapacityError);
+}
+
+// A file large enough to be read in parts at once comes back byte for byte, and a limit one
+// byte below its size still refuses it.
+TEST(ReadFile, ALargeFileIsReadWholeInOrder) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString name = dir.filePath(QStringLiteral("large.txt"));
+  QByteArray bytes((40 << 20) + 12345, Qt::Uninitialized);
+  std::uint32_t x = 1255;
+  for (char& c : bytes) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  WriteBytes(name, bytes);
+  EXPECT_TRUE(platform::ReadFile(name, bytes.size()) == bytes);
+  EXPECT_THROW(platform::ReadFile(name, bytes.size() - 1), platform::CapacityError);
 }
 
 // The kernel's own files are refused before a byte is read (/proc/kmsg, for one, blocks, and
