@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
+
+#include "platform/onthreads.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -80,7 +83,9 @@ std::size_t NthBreak(const char* p, std::size_t n, std::int64_t k) {
   return n;
 }
 
-std::int64_t HeldBreaks(std::string_view bytes, bool afterCr) {
+namespace {
+
+std::int64_t HeldBreaksHere(std::string_view bytes, bool afterCr) {
   const char* p = bytes.data();
   const std::size_t n = bytes.size();
   std::int64_t count = 0;
@@ -116,7 +121,7 @@ std::int64_t HeldBreaks(std::string_view bytes, bool afterCr) {
   return missing ? -1 : count;
 }
 
-Tally TallyBreaks(std::string_view bytes) {
+Tally TallyHere(std::string_view bytes) {
   const char* p = bytes.data();
   const std::size_t n = bytes.size();
   Tally tally;
@@ -151,6 +156,53 @@ Tally TallyBreaks(std::string_view bytes) {
     }
   }
   return tally;
+}
+
+// Where part `p` of `parts` begins: a large text is counted in parts at once, each but the first
+// on a thread of its own. The cuts fall on 64-byte boundaries.
+constexpr std::size_t kLeastPart = std::size_t{4} << 20;
+
+std::size_t PartStart(std::size_t size, std::size_t parts, std::size_t p) {
+  return p == parts ? size : std::min(size, size / parts * p / 64 * 64);
+}
+
+}  // namespace
+
+std::int64_t HeldBreaks(std::string_view bytes, bool afterCr) {
+  const std::size_t n = bytes.size(), parts = onthreads::PartsFor(n, kLeastPart);
+  if (parts == 1) return HeldBreaksHere(bytes, afterCr);
+  std::vector<std::int64_t> counts(parts);
+  onthreads::Run(parts, [&](std::size_t p) {
+    const std::size_t from = PartStart(n, parts, p), to = PartStart(n, parts, p + 1);
+    counts[p] = HeldBreaksHere(bytes.substr(from, to - from),
+                               from == 0 ? afterCr : bytes[from - 1] == '\r');
+  });
+  std::int64_t total = 0;
+  for (const std::int64_t c : counts) {
+    if (c < 0) return -1;
+    total += c;
+  }
+  return total;
+}
+
+Tally TallyBreaks(std::string_view bytes) {
+  const std::size_t n = bytes.size(), parts = onthreads::PartsFor(n, kLeastPart);
+  if (parts == 1) return TallyHere(bytes);
+  std::vector<Tally> tallies(parts);
+  onthreads::Run(parts, [&](std::size_t p) {
+    const std::size_t from = PartStart(n, parts, p), to = PartStart(n, parts, p + 1);
+    tallies[p] = TallyHere(bytes.substr(from, to - from));
+  });
+  Tally total;
+  for (std::size_t p = 0; p < parts; ++p) {
+    total.cr += tallies[p].cr;
+    total.lf += tallies[p].lf;
+    total.crlf += tallies[p].crlf;
+    // A pair the cut went between.
+    const std::size_t from = PartStart(n, parts, p);
+    if (from > 0 && from < n && bytes[from - 1] == '\r' && bytes[from] == '\n') ++total.crlf;
+  }
+  return total;
 }
 
 }  // namespace breakscan

@@ -70,4 +70,23 @@ TEST(BreakScan, HeldBreaksLooksAcrossBlocksAndBeforeTheStart) {
     EXPECT_EQ(breakscan::HeldBreaks(c.bytes, c.afterCr), c.expected) << c.bytes.size();
 }
 
+// Texts large enough to be counted in parts at once: CR LF pairs throughout, at odd offsets and
+// at even ones, so that wherever the parts are cut, some cut falls between a CR and its LF. A
+// stray LF in the middle, or before the start.
+TEST(BreakScan, LargeTextsCountedInPartsLoseNoPairAtTheCuts) {
+  constexpr std::int64_t kPairs = 12 << 20;
+  for (const std::string lead : {"", "x"}) {
+    SCOPED_TRACE("lead of " + std::to_string(lead.size()));
+    std::string s = lead;
+    for (std::int64_t i = 0; i < kPairs; ++i) s += "\r\n";
+    EXPECT_EQ(breakscan::HeldBreaks(s), kPairs);
+    EXPECT_EQ(breakscan::TallyBreaks(s), (breakscan::Tally{kPairs, kPairs, kPairs}));
+    EXPECT_EQ(breakscan::HeldBreaks(std::string_view(s).substr(lead.size() + 1), true), kPairs);
+    EXPECT_EQ(breakscan::HeldBreaks(std::string_view(s).substr(lead.size() + 1), false), -1);
+    s[s.size() / 2 | 1] = s[s.size() / 2 & ~std::size_t{1}] = '\n';  // CR LF becomes LF LF
+    EXPECT_EQ(breakscan::HeldBreaks(s), -1);
+    EXPECT_EQ(breakscan::TallyBreaks(s), (breakscan::Tally{kPairs - 1, kPairs + 1, kPairs - 1}));
+  }
+}
+
 }  // namespace
