@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "hebrew/km_heb.h"
 #include "platform/codepage.h"
 #include "platform/memo.h"
+#include "platform/onthreads.h"
 #include "platform/updown.h"
 #include "platform/virtualkeys.h"
 #include "util/km_util.h"
@@ -159,6 +162,8 @@ class LineWidths {
   static constexpr int kIndexes = 257;    // the bytes and kNoByte
   static constexpr int kNone = kIndexes;  // no character before
   static constexpr int kPairs = (kNone + 1) * kIndexes;
+  // Bytes of text a part of the first pass takes at least.
+  static constexpr std::size_t kLeastPart = std::size_t{1} << 20;
 
   static int Subpixels(qreal pixels) {
     return static_cast<int>(std::ceil(pixels * km_util::kSubpixels));
@@ -182,24 +187,27 @@ class LineWidths {
       }
       return it->second;
     };
-    // Each character alone, noting which characters occur.
-    std::array<bool, kIndexes> present{};
-    const int plain = km_util::WidestLineOf(
-        text,
-        [&](Char c) {
-          const int i = indexOf(c);
-          present[i] = true;
-          return alone_[i];
-        },
-        atLeast, enough, measure);
+    // Each character alone, noting which follow which in a line (past marks, which kerning
+    // reaches across), in parts at once.
+    const std::size_t parts = onthreads::PartsFor(text.size(), kLeastPart);
+    std::vector<Occurring> occurring(parts);
+    std::vector<AloneAdvance<Char, IndexOf>> alone;
+    for (Occurring& o : occurring)
+      alone.push_back({alone_.data(), mark_.data(), o.follows.get(), indexOf});
+    const int plain =
+        km_util::WidestLineOfInParts(text, std::span(alone), atLeast, enough, measure);
     if (plain >= enough) return plain;
     // A pair drawn wider than its two characters alone (kerning that pushes them apart) raises
     // the bound of every line that holds it; without one, the first pass's bounds were sound.
+    // Only the pairs that occur are measured.
+    bool* const follows = occurring[0].follows.get();
+    for (std::size_t p = 1; p < parts; ++p)
+      for (int i = 0; i < kPairs; ++i) follows[i] = follows[i] || occurring[p].follows[i];
     std::vector<int> apart(kPairs, 0);
     bool widens = false;
     for (int a = 0; a < 256; ++a)
       for (int b = 0; b < 256; ++b) {
-        if (!present[a] || !present[b]) continue;
+        if (!follows[a * kIndexes + b]) continue;
         const int more = Subpixels(exact_.horizontalAdvance(QString(chars_[a]) + chars_[b])) -
                          alone_[a] - alone_[b];
         if (more > 0) {
@@ -208,19 +216,47 @@ class LineWidths {
         }
       }
     if (!widens) return plain;
-    // Again with the excess of each pair, past marks, which kerning reaches across. A pair
-    // across a line break only adds to a bound.
-    int prev = kNone;
-    return km_util::WidestLineOf(
-        text,
-        [&](Char c) {
-          const int i = indexOf(c);
-          const int w = alone_[i] + apart[prev * kIndexes + i];
-          if (!mark_[i]) prev = i;
-          return w;
-        },
-        atLeast, enough, measure);
+    // Again with the excess of each pair.
+    std::vector<KernedAdvance<Char, IndexOf>> kerned(
+        parts, {alone_.data(), mark_.data(), apart.data(), indexOf});
+    return km_util::WidestLineOfInParts(text, std::span(kerned), atLeast, enough, measure);
   }
+
+  // What the first pass saw in a part: the pairs of characters, one following the other in a
+  // line past marks (kNone before a line's first).
+  struct Occurring {
+    std::unique_ptr<bool[]> follows = std::make_unique<bool[]>(kPairs);
+  };
+
+  template <typename Char, typename IndexOf>
+  struct AloneAdvance {
+    const int* alone;
+    const bool* mark;
+    bool* follows;
+    IndexOf indexOf;
+    int prev = kNone;
+    int operator()(Char c) {
+      const int i = indexOf(c);
+      follows[prev * kIndexes + i] = true;
+      if (!mark[i]) prev = i;
+      return alone[i];
+    }
+  };
+
+  template <typename Char, typename IndexOf>
+  struct KernedAdvance {
+    const int* alone;
+    const bool* mark;
+    const int* apart;
+    IndexOf indexOf;
+    int prev = kNone;
+    int operator()(Char c) {
+      const int i = indexOf(c);
+      const int w = alone[i] + apart[prev * kIndexes + i];
+      if (!mark[i]) prev = i;
+      return w;
+    }
+  };
 
   QFontMetrics metrics_;
   QFontMetricsF exact_;

@@ -389,11 +389,16 @@ TEST_F(AutoWidth, ALineWidenedByKerningIsFound) {
   ASSERT_LT(Width(rival), drawn);
   ASSERT_GT(Width(rival), Client());
   ASSERT_LT(drawn + chrome + 10, ScreenWidth());
-  Open(rival + "\r\n" + kerned + "\r\n");
-  EXPECT_EQ(Frame().width(), drawn + chrome + 10);
-  Place(20, 520);
-  form->AdjustWidth();
-  EXPECT_EQ(Frame().width(), drawn + chrome + 10) << "AdjustWidth on the editor's text";
+  // Alone, and far into a text large enough to be measured in parts at once.
+  for (const QByteArray& lead : {QByteArray(), QByteArray("ab\r\n").repeated(1 << 20)}) {
+    SCOPED_TRACE(lead.size());
+    Place(20, 520);
+    Open(lead + rival + "\r\n" + kerned + "\r\n");
+    EXPECT_EQ(Frame().width(), drawn + chrome + 10);
+    Place(20, 520);
+    form->AdjustWidth();
+    EXPECT_EQ(Frame().width(), drawn + chrome + 10) << "AdjustWidth on the editor's text";
+  }
 }
 
 // A DOS Hebrew file is measured as converted: the lines that the editor shows.

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 
 namespace {
@@ -63,13 +64,19 @@ struct KerningFace {
     }
     return static_cast<int>(w);
   }
-  int Widest(const std::string& text, int atLeast, int enough = std::numeric_limits<int>::max()) {
+  // In `parts` parts at once (the advance functions only read), or in one here.
+  int Widest(const std::string& text, int atLeast, int enough = std::numeric_limits<int>::max(),
+             std::size_t parts = 0) {
     const std::string_view view(text);
-    return km_util::WidestLineOf(
-        view,
-        [this](char c) { return advance[static_cast<unsigned char>(c)] * km_util::kSubpixels; },
-        atLeast, enough,
-        [&](std::size_t start, std::size_t length) { return Exact(view.substr(start, length)); });
+    auto alone = [this](char c) {
+      return advance[static_cast<unsigned char>(c)] * km_util::kSubpixels;
+    };
+    const auto measure = [&](std::size_t start, std::size_t length) {
+      return Exact(view.substr(start, length));
+    };
+    if (parts == 0) return km_util::WidestLineOf(view, alone, atLeast, enough, measure);
+    std::vector<decltype(alone)> advances(parts, alone);
+    return km_util::WidestLineOfInParts(view, std::span(advances), atLeast, enough, measure);
   }
   // Every line measured: lines end at CR and at LF.
   int EveryLineMeasured(const std::string& text, int atLeast) {
@@ -159,6 +166,14 @@ TEST(KmUtilText, WidestLineOfManyCandidatesMeasuresFew) {
   EXPECT_LT(face.measured, 100);
   EXPECT_EQ(widest, every.EveryLineMeasured(text, 10));
   EXPECT_EQ(widest, 490);
+  // In parts: two that each find fewer than many but together more, and five after the text
+  // doubled, each of which finds many and goes on where it stopped.
+  for (const std::size_t parts : {2, 5}) {
+    if (parts == 5) text += text;
+    KerningFace inParts;
+    EXPECT_EQ(inParts.Widest(text, 10, std::numeric_limits<int>::max(), parts), 490) << parts;
+    EXPECT_LT(inParts.measured, 100) << parts;
+  }
 }
 
 // Texts of letters, blanks and every kind of break in runs of any length: the widest line is the
@@ -173,8 +188,13 @@ TEST(KmUtilText, WidestLineAgreesWithMeasuringEveryLine) {
       text += pieces[std::uniform_int_distribution<std::size_t>(0, std::size(pieces) - 1)(random)];
     const int atLeast = std::uniform_int_distribution<int>(-1, 40)(random);
     KerningFace face;
-    EXPECT_EQ(face.Widest(text, atLeast), face.EveryLineMeasured(text, atLeast))
+    const int every = face.EveryLineMeasured(text, atLeast);
+    EXPECT_EQ(face.Widest(text, atLeast), every)
         << testing::PrintToString(text) << " from " << atLeast;
+    // Cut into parts, some empty, some cut inside runs of breaks.
+    const std::size_t parts = std::uniform_int_distribution<std::size_t>(1, 9)(random);
+    EXPECT_EQ(face.Widest(text, atLeast, std::numeric_limits<int>::max(), parts), every)
+        << testing::PrintToString(text) << " from " << atLeast << " in " << parts;
   }
 }
 
