@@ -116,7 +116,7 @@ void Tmainform::OpenDocument(const platform::NativePath& path) {
     const platform::FileStamp stamp = platform::StampOf(path);
     {
       BusyCursor busy;
-      const QByteArray file =
+      QByteArray file =
           platform::ReadFile(path, platform::LargestFileFor(platform::Memo::kCapacity));
       doc = platform::RecogniseDocument(file);
       if (doc.text.size() > platform::Memo::kCapacity)
@@ -132,6 +132,7 @@ void Tmainform::OpenDocument(const platform::NativePath& path) {
       SetDocumentForm(doc.form);
       // Mixed line breaks come back from the editor as CR LF: until the text changes, the file.
       if (doc.form.breaks == platform::DocumentForm::Breaks::Mixed) document_.fileBytes = file;
+      platform::LetGo(std::move(file));
     }
     document_.stampName = path;
     document_.stamp = stamp;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -263,9 +264,25 @@ Utf8Reading ReadUtf8(std::string_view in, char* out) {
   return reading;
 }
 
+// Characters of UTF-8 bytes: the bytes that do not continue a sequence, eight at a time. No
+// part of valid UTF-8 holds more bytes than that.
+size_t Utf8Starts(std::string_view in) {
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const char* p = in.data();
+  const size_t n = in.size();
+  size_t continuing = 0, i = 0;
+  for (; n - i >= 8; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    continuing += static_cast<size_t>(std::popcount(w & ~(w << 1) & kHighs));  // 10xxxxxx
+  }
+  for (; i < n; ++i) continuing += (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80;
+  return n - continuing;
+}
+
 // A large file is read in parts on several threads, each part starting where a character starts
-// and written where it starts in the file (it is never longer held), then moved up behind the
-// part before. Bytes not UTF-8 are read again on one thread, for the first stray byte exactly.
+// and written where it is held, after as many bytes as the parts before have characters. Bytes
+// not UTF-8 are read again on one thread, for the first stray byte exactly.
 constexpr size_t kMaxParts = onthreads::kMostParts;
 constexpr size_t kLeastPart = size_t{4} << 20;
 
@@ -283,16 +300,18 @@ Utf8Reading HeldFromUtf8(std::string_view in, char* out) {
     at[k] = start;
   }
   at[count] = in.size();
+  const auto part = [&](size_t k) { return in.substr(at[k], at[k + 1] - at[k]); };
+  std::array<size_t, kMaxParts + 1> to{};
+  onthreads::Run(count, [&](size_t k) { to[k + 1] = Utf8Starts(part(k)); });
+  for (size_t k = 1; k <= count; ++k) to[k] += to[k - 1];
   std::array<Utf8Reading, kMaxParts> parts;
-  const auto read = [&](size_t k) {
-    parts[k] = ReadUtf8(in.substr(at[k], at[k + 1] - at[k]), out + at[k]);
-  };
-  onthreads::Run(count, read);
+  onthreads::Run(count, [&](size_t k) { parts[k] = ReadUtf8(part(k), out + to[k]); });
   Utf8Reading reading;
   for (size_t k = 0; k < count; ++k) {
     if (!parts[k].Valid()) return ReadUtf8(in, out);
     if (reading.unheld) continue;  // only checked
-    std::memmove(out + reading.size, out + at[k], parts[k].size);
+    // In place, unless a character without a byte ended the part before.
+    if (to[k] != reading.size) std::memmove(out + reading.size, out + to[k], parts[k].size);
     reading.size += parts[k].size;
     reading.unheld = parts[k].unheld;
   }

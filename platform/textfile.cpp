@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <QFile>
@@ -187,6 +189,15 @@ NameKind KindOf(const NativePath& path) {
 
 QByteArray ReadFile(const QString& path, qsizetype limit) {
   return ReadFile(NativePath::FromQString(path), limit);
+}
+
+void LetGo(QByteArray bytes) {
+  constexpr qsizetype kLarge = qsizetype{1} << 20;
+  if (bytes.size() < kLarge) return;
+  try {
+    std::thread([held = std::move(bytes)]() mutable { held = QByteArray(); }).detach();
+  } catch (const std::system_error&) {  // no thread to be had: here
+  }
 }
 
 void WriteFile(const NativePath& path, std::span<const std::string_view> pieces) {

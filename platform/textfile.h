@@ -17,6 +17,10 @@ namespace platform {
 QByteArray ReadFile(const NativePath& path, qsizetype limit);
 QByteArray ReadFile(const QString& path, qsizetype limit);
 
+// Lets go of bytes read, the large ones on a thread of its own: giving 50 MB back to the system
+// takes ~14 ms.
+void LetGo(QByteArray bytes);
+
 // Writes the bytes exactly, as filewriter::Write does: the old file is whole until the new
 // text is on the device. Throws FileWriteError.
 void WriteFile(const NativePath& path, const QByteArray& bytes);
