@@ -267,14 +267,22 @@ Utf8Reading ReadUtf8(std::string_view in, char* out) {
 // Characters of UTF-8 bytes: the bytes that do not continue a sequence, eight at a time. No
 // part of valid UTF-8 holds more bytes than that.
 size_t Utf8Starts(std::string_view in) {
-  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
   const char* p = in.data();
   const size_t n = in.size();
   size_t continuing = 0, i = 0;
-  for (; n - i >= 8; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p + i, 8);
-    continuing += static_cast<size_t>(std::popcount(w & ~(w << 1) & kHighs));  // 10xxxxxx
+  while (n - i >= 8) {
+    // A count for each of the eight bytes, up to 255 words before they are added up.
+    std::uint64_t counts = 0;
+    const size_t stop = i + std::min<size_t>((n - i) / 8, 255) * 8;
+    for (; i < stop; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      counts += (w & ~(w << 1)) >> 7 & kOnes;  // 10xxxxxx
+    }
+    constexpr std::uint64_t kPairLows = 0x00FF00FF00FF00FFu, kQuarters = 0x0001000100010001u;
+    const std::uint64_t pairs = (counts & kPairLows) + (counts >> 8 & kPairLows);
+    continuing += static_cast<size_t>(pairs * kQuarters >> 48);
   }
   for (; i < n; ++i) continuing += (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80;
   return n - continuing;
@@ -310,9 +318,7 @@ Utf8Reading HeldFromUtf8(std::string_view in, char* out) {
   for (size_t k = 0; k < count; ++k) {
     if (!parts[k].Valid()) return ReadUtf8(in, out);
     if (reading.unheld) continue;  // only checked
-    // In place, unless a character without a byte ended the part before.
-    if (to[k] != reading.size) std::memmove(out + reading.size, out + to[k], parts[k].size);
-    reading.size += parts[k].size;
+    reading.size += parts[k].size;  // each character a byte: the next part follows on
     reading.unheld = parts[k].unheld;
   }
   return reading;
