@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <future>
 #include <optional>
 
 #include "hebrew/km_ascii.h"
@@ -118,12 +119,14 @@ class Tmainform : public QMainWindow {
   void DetectLanguage(bool mayBeDos = true);
   // Whether a loaded text, not yet in the editor, is DOS Hebrew by the same count.
   bool IsDosOnOpen(const QByteArray& text) const;
-  // Shows such a text in the editor as it is, while the question is asked. Throws
-  // CapacityError, showing nothing, when the text would not fit converted or as it is.
-  void ShowDosPreview(const QByteArray& text);
+  // Shows such a text in the editor as it is, while the question is asked, and starts its
+  // conversion to right to left (the question's first answer) on other threads, the future
+  // returned (not valid where no thread could be had). Throws CapacityError, showing nothing,
+  // when the text would not fit converted or as it is.
+  std::future<QByteArray> ShowDosPreview(const QByteArray& text);
   // Asks how to convert such a text and places it, converted or not, in the editor, with the
-  // automatic width (PlaceOpenedText).
-  void ConvertOnOpen(const QByteArray& text);
+  // automatic width (PlaceOpenedText); `rightToLeft` is the preview's conversion.
+  void ConvertOnOpen(const QByteArray& text, std::future<QByteArray> rightToLeft);
   void mnu_LoadAsciiClick();
   void mnu_SaveAsciiClick();
   void mnu_HebReverseClick();

@@ -67,21 +67,24 @@ bool Tmainform::IsDosOnOpen(const QByteArray& text) const {
                                    km_detect::Language::DosHebrew;
 }
 
-void Tmainform::ShowDosPreview(const QByteArray& text) {
+std::future<QByteArray> Tmainform::ShowDosPreview(const QByteArray& text) {
   // Whatever the question's answer, the text must fit: the earlier document stays otherwise.
   CheckFitsConverted(*Memo1, text);
-  Memo1->SetText(text);
-}
-
-void Tmainform::ConvertOnOpen(const QByteArray& text) {
-  // The question's first answer, right to left, is converted on other threads while it is asked;
-  // another answer waits for that to end (letting the future go) and converts its own way.
+  // The question's first answer, right to left, is converted on other threads while the preview
+  // is placed and the question asked.
   std::future<QByteArray> rightToLeft;
   try {
     rightToLeft = std::async(std::launch::async,
                              [text] { return ConvertLines(text, ConversionOf(cvRightToLeft)); });
   } catch (const std::system_error&) {  // no thread to be had: converted after the answer
   }
+  Memo1->SetText(text);
+  return rightToLeft;
+}
+
+void Tmainform::ConvertOnOpen(const QByteArray& text, std::future<QByteArray> rightToLeft) {
+  // Another answer than right to left waits for its conversion to end (letting the future go)
+  // and converts its own way.
   const TConversion choice =
       km_ascii::AskConversion(AskASCIIForm, LastComponent(FFileName().ToQString()));
   BusyCursor busy;

@@ -1,6 +1,8 @@
 // Document commands: naming, the save question, open, save, save as, new, quit.
 #include <QFileInfo>
 #include <QLabel>
+#include <future>
+#include <utility>
 
 #include "app/km_main.h"
 #include "app/km_main_p.h"
@@ -113,6 +115,7 @@ void Tmainform::OpenDocument(const platform::NativePath& path) {
   try {
     platform::RecognisedDocument doc;
     bool mayBeDos = false, dos = false;
+    std::future<QByteArray> converting;  // the DOS Hebrew text, right to left
     const platform::FileStamp stamp = platform::StampOf(path);
     {
       BusyCursor busy;
@@ -126,7 +129,7 @@ void Tmainform::OpenDocument(const platform::NativePath& path) {
       // DOS Hebrew is converted from the file's bytes: the editor is filled once.
       dos = mayBeDos && IsDosOnOpen(doc.text);
       if (dos)
-        ShowDosPreview(doc.text);
+        converting = ShowDosPreview(doc.text);
       else
         PlaceOpenedText(doc.text, doc.lfBreaksOnly);  // with the automatic width
       SetDocumentForm(doc.form);
@@ -138,7 +141,7 @@ void Tmainform::OpenDocument(const platform::NativePath& path) {
     document_.stamp = stamp;
     SetFileName(path);
     if (dos)
-      ConvertOnOpen(doc.text);  // places the text with the automatic width
+      ConvertOnOpen(doc.text, std::move(converting));  // places it with the automatic width
     else
       DetectLanguage(mayBeDos);
     km_util::GoToTop(Memo1);
