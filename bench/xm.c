@@ -12,8 +12,9 @@
 //       moment its CPU use went idle for 300 ms; and its peak memory (`hwm_kb`). A second window
 //       of the program mapped before the paint (a question) ends the wait: `question` is when it
 //       was drawn and answered a ping, and the exit status is 3. With --answer, a question is
-//       awaited instead: once it is up, KEY is sent to it (`sent`); after it has gone, `done` is
-//       when the main window, painted, answers a ping.
+//       awaited instead: once it is up, an untimed lone Ctrl and then KEY are sent to it (`sent`,
+//       KEY's time); after it has gone, `done` is when the main window, painted, answers a ping.
+//       The main window's paints wake the waits (damage reports), as maps do.
 //   xm keys --win W [--pid P] [--minw 4] [--timeout S] [--settle MS] [--region L,T,R,B]
 //           [--nofocus] [--file PATH] KEY...
 //       Focuses W and sends each KEY by XTEST (ctrl+End, Next, F8, a, click:X,Y); times until a
@@ -364,6 +365,16 @@ static pid_t spawn(char** argv) {
   return pid;
 }
 
+// Reads the events that came, so that the next wait sleeps until another comes; a damage
+// report of `dmg` (0: none) is taken off, so that the next paint sends another.
+static void drainEvents(Damage dmg) {
+  while (XPending(dpy)) {
+    XEvent e;
+    XNextEvent(dpy, &e);
+    if (dmg && e.type == damageEvent + XDamageNotify) XDamageSubtract(dpy, dmg, None, None);
+  }
+}
+
 static int cmdOpen(int argc, char** argv) {
   int region[4] = {60, 120, 60, 60}, keep = 0;
   long darkMin = 400, lightMin = 2000;
@@ -383,6 +394,8 @@ static int cmdOpen(int argc, char** argv) {
   int ww = 0, wh = 0, exited = 0;
   long dark = 0, light = 0;
   double end = t0 + timeout;
+  // The main window's paints wake the waits below, as its map does: a wait is not a poll's tick.
+  Damage dmg = 0;
   while (now() < end) {
     if (waitpid(pid, NULL, WNOHANG) == pid) {
       exited = 1;
@@ -390,7 +403,10 @@ static int cmdOpen(int argc, char** argv) {
     }
     if (!win) {
       win = findWindow(pid, 0, 200, 150, &ww, &wh);
-      if (win) tMap = now();
+      if (win) {
+        tMap = now();
+        dmg = XDamageCreate(dpy, win, XDamageReportNonEmpty);
+      }
     }
     if (win) {
       question = findWindow(pid, win, 20, 20, NULL, NULL);
@@ -401,10 +417,7 @@ static int cmdOpen(int argc, char** argv) {
       tPaint = now();
       break;
     }
-    while (XPending(dpy)) {
-      XEvent e;
-      XNextEvent(dpy, &e);
-    }
+    drainEvents(dmg);
     waitFd(10);
   }
   if (tPaint >= 0) {
@@ -415,17 +428,28 @@ static int cmdOpen(int argc, char** argv) {
     tQuestion = waitPing(end - now());
     if (answerKey && tQuestion >= 0) {
       focus(question);
+      // The first key from XTEST's device makes Qt read the keymap again (~20 ms), which a
+      // person's keyboard has long had read: a lone Ctrl goes first, untimed.
+      sendKey("Control_L");
+      sendPing(question);
+      waitPing(end - now());
       tSent = now();
       sendKey(answerKey);
-      while (now() < end && viewable(question)) waitFd(5);
+      while (now() < end && viewable(question)) {
+        drainEvents(dmg);
+        waitFd(5);
+      }
       // The main window again: painted, then free.
-      while (now() < end &&
-             !(countPixels(win, l, t, r, b, &dark, &light) && dark >= darkMin && light >= lightMin))
+      while (now() < end && !(countPixels(win, l, t, r, b, &dark, &light) && dark >= darkMin &&
+                              light >= lightMin)) {
+        drainEvents(dmg);
         waitFd(10);
+      }
       sendPing(win);
       tDone = waitPing(end - now());
     }
   }
+  if (dmg) XDamageDestroy(dpy, dmg);
   // CPU quiet: 300 ms with no new tick (10 ms ticks).
   if (!exited) {
     long last = cpuTicks(pid);
