@@ -173,7 +173,8 @@ int HeldByteOf(char32_t c) {
 
 // A byte of UTF-8 as one step of reading text of ASCII and two-byte sequences only, told by the
 // byte before it: the byte to write, whether to write it (bit 8), and whether the text is not of
-// that kind here (bit 9: a longer sequence, a stray byte, a character without a byte).
+// that kind here (bit 9: a longer sequence, a stray byte, a character without a byte). Indexed
+// by the byte, shifted up 8, and the byte before: two bytes of a little-endian word.
 enum : std::uint16_t { kWrite = 0x100, kOther = 0x200 };
 
 const std::array<std::uint16_t, 0x10000>& TwoByteSteps() {
@@ -192,7 +193,7 @@ const std::array<std::uint16_t, 0x10000>& TwoByteSteps() {
           const int held = HeldByteOf(((before & 0x1F) << 6) | (b & 0x3F));
           if (held >= 0) step = kWrite | static_cast<unsigned>(held);
         }
-        t[before << 8 | b] = static_cast<std::uint16_t>(step);
+        t[b << 8 | before] = static_cast<std::uint16_t>(step);
       }
     }
     return t;
@@ -204,12 +205,28 @@ const std::array<std::uint16_t, 0x10000>& TwoByteSteps() {
 // a branch per byte; false where it is not of that kind, `o` then undefined.
 bool ReadTwoByteText(const unsigned char* p, size_t i, size_t end, char* out, size_t& o) {
   const std::uint16_t* const steps = TwoByteSteps().data();
-  unsigned before = 0, other = 0;
-  for (; i < end; ++i) {
-    const unsigned step = steps[before << 8 | p[i]];
+  unsigned other = 0;
+  std::uint64_t before = 0;
+  const auto take = [&](unsigned index) {
+    const unsigned step = steps[index];
     out[o] = static_cast<char>(step);
     o += (step >> 8) & 1;
     other |= step;
+  };
+  if constexpr (std::endian::native == std::endian::little) {
+    // Eight bytes a load: each step's index is two neighbouring bytes of the word, the byte
+    // before it shifted in.
+    for (; end - i >= 8; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      const std::uint64_t pairs = w << 8 | before;
+      for (int k = 0; k < 7; ++k) take(static_cast<unsigned>(pairs >> (8 * k) & 0xFFFF));
+      take(static_cast<unsigned>(w >> 48));
+      before = w >> 56;
+    }
+  }
+  for (; i < end; ++i) {
+    take(unsigned{p[i]} << 8 | static_cast<unsigned>(before));
     before = p[i];
   }
   // A lead byte last lacks the byte after it.
@@ -317,7 +334,7 @@ Utf8Reading HeldFromUtf8(std::string_view in, char* out) {
   Utf8Reading reading;
   for (size_t k = 0; k < count; ++k) {
     if (!parts[k].Valid()) return ReadUtf8(in, out);
-    if (reading.unheld) continue;  // only checked
+    if (reading.unheld) continue;   // only checked
     reading.size += parts[k].size;  // each character a byte: the next part follows on
     reading.unheld = parts[k].unheld;
   }
