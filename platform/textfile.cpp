@@ -1,6 +1,7 @@
 #include "platform/textfile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <system_error>
 #include <thread>
@@ -195,7 +196,11 @@ void LetGo(QByteArray bytes) {
   constexpr qsizetype kLarge = qsizetype{1} << 20;
   if (bytes.size() < kLarge) return;
   try {
-    std::thread([held = std::move(bytes)]() mutable { held = QByteArray(); }).detach();
+    // Once the window has been painted: unmapping stalls the other threads' page faults.
+    std::thread([held = std::move(bytes)]() mutable {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      held = QByteArray();
+    }).detach();
   } catch (const std::system_error&) {  // no thread to be had: here
   }
 }

@@ -17,8 +17,8 @@ namespace platform {
 QByteArray ReadFile(const NativePath& path, qsizetype limit);
 QByteArray ReadFile(const QString& path, qsizetype limit);
 
-// Lets go of bytes read, the large ones on a thread of its own: giving 50 MB back to the system
-// takes ~14 ms.
+// Lets go of bytes read, the large ones on a thread of its own a moment later: giving 50 MB back
+// to the system takes ~10 ms, and holds up the page faults of the window's first paint.
 void LetGo(QByteArray bytes);
 
 // Writes the bytes exactly, as filewriter::Write does: the old file is whole until the new
