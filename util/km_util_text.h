@@ -44,15 +44,15 @@ inline bool CanBeat(std::int64_t bound, int width) {
   return bound >= std::int64_t{width} * kSubpixels + kSubpixels / 2;
 }
 
-// The lines of text[from, to) (`from` a line's start) whose bound can beat `width`, added to
-// `found`, until it holds `most`; where the scan stopped: the next line's start, or `to`.
-template <typename Char, typename Advance>
+// Each line of text[from, to) (`from` a line's start) with its bound: `onLine(bound, start,
+// length)`, until it returns false; empty lines are passed over where `skipEmpty`. Where the scan
+// stopped: the next line's start, or `to`.
+template <typename Char, typename Advance, typename OnLine>
 std::size_t ScanLines(const Char* data, std::size_t from, std::size_t to, const Advance& advance,
-                      int width, std::vector<Candidate>& found, std::size_t most) {
-  // Empty lines, many in a row where lines are empty, are passed over a word at a time.
-  const bool emptyLoses = !CanBeat(0, width);
+                      bool skipEmpty, OnLine onLine) {
   for (std::size_t start = from; start < to;) {
-    if (emptyLoses) {
+    // Many empty lines in a row are passed over a word at a time.
+    if (skipEmpty) {
       start = static_cast<std::size_t>(lines::PastBreaks(data + start, data + to) - data);
       if (start == to) break;
     }
@@ -63,10 +63,7 @@ std::size_t ScanLines(const Char* data, std::size_t from, std::size_t to, const 
     Advance line = advance;
     for (; end < to && data[end] != Char('\r') && data[end] != Char('\n'); ++end)
       sum += line(data[end]);
-    if (CanBeat(sum, width)) {
-      found.push_back({sum, start, end - start});
-      if (found.size() >= most) return std::min(to, end + 1);
-    }
+    if (!onLine(sum, start, end - start)) return std::min(to, end + 1);
     start = end + 1;
   }
   return to;
@@ -109,21 +106,46 @@ int WidestLineOfInParts(std::basic_string_view<Char> text, std::span<Advance> ad
              1;
     from[p] = std::min(size, next);
   }
-  // The lines that could beat the widest measured so far. Where they grow many (a text of many
-  // lines wider than `atLeast`), the one of the widest bound is measured and those it leaves no
-  // chance are let go, so that they stay few; those it leaves are let grow to twice as many. A
-  // part that finds many stops there, and goes on here.
+  // The line of the widest bound of each part, measured first: it leaves few others a chance.
+  const bool emptyLoses = !CanBeat(0, atLeast);
+  std::vector<Candidate> tops(parts);
+  onthreads::Run(parts, [&](std::size_t p) {
+    Candidate top{-1, 0, 0};
+    widest_detail::ScanLines(data, from[p], from[p + 1], advances[p], emptyLoses,
+                             [&](std::int64_t bound, std::size_t start, std::size_t length) {
+                               if (bound > top.bound) top = {bound, start, length};
+                               return true;
+                             });
+    tops[p] = top;
+  });
+  const Candidate first = *std::min_element(tops.begin(), tops.end(), byBound);
+  if (!CanBeat(first.bound, atLeast)) return atLeast;
+  int widest = std::max(atLeast, measure(first.start, first.length));
+  // Drawn as wide as its bound, it leaves no line a chance: none has a greater bound.
+  if (widest >= enough || !CanBeat(first.bound, widest)) return widest;
+  // The other lines that could beat the widest measured so far. Where they grow many (a text of
+  // many lines of nearly the same width), the one of the widest bound is measured and those it
+  // leaves no chance are let go, so that they stay few; those it leaves are let grow to twice as
+  // many. A part that finds many stops there, and goes on here.
   constexpr std::size_t kManyCandidates = std::size_t{1} << 16;
+  const auto collect = [&first](std::vector<Candidate>& found, std::size_t most, int width) {
+    return
+        [&found, &first, most, width](std::int64_t bound, std::size_t start, std::size_t length) {
+          if (start == first.start || !CanBeat(bound, width)) return true;
+          found.push_back({bound, start, length});
+          return found.size() < most;
+        };
+  };
   std::vector<std::vector<Candidate>> found(parts);
   std::vector<std::size_t> stopped(parts);
   onthreads::Run(parts, [&](std::size_t p) {
-    stopped[p] = widest_detail::ScanLines(data, from[p], from[p + 1], advances[p], atLeast,
-                                          found[p], kManyCandidates);
+    stopped[p] =
+        widest_detail::ScanLines(data, from[p], from[p + 1], advances[p], !CanBeat(0, widest),
+                                 collect(found[p], kManyCandidates, widest));
   });
   std::vector<Candidate> candidates = std::move(found[0]);
   for (std::size_t p = 1; p < parts; ++p)
     candidates.insert(candidates.end(), found[p].begin(), found[p].end());
-  int widest = atLeast;
   std::size_t many = kManyCandidates;
   auto measureWidestBound = [&] {
     const auto top = std::min_element(candidates.begin(), candidates.end(), byBound);
@@ -142,7 +164,8 @@ int WidestLineOfInParts(std::basic_string_view<Char> text, std::span<Advance> ad
   if (!keepFew()) return widest;
   for (std::size_t p = 0; p < parts; ++p)
     for (std::size_t at = stopped[p]; at < from[p + 1];) {
-      at = widest_detail::ScanLines(data, at, from[p + 1], advances[p], widest, candidates, many);
+      at = widest_detail::ScanLines(data, at, from[p + 1], advances[p], !CanBeat(0, widest),
+                                    collect(candidates, many, widest));
       if (!keepFew()) return widest;
     }
   if (candidates.empty()) return widest;
