@@ -6,7 +6,7 @@
 
 namespace onthreads {
 
-inline constexpr std::size_t kMostParts = 8;
+inline constexpr std::size_t kMostParts = 16;
 
 // How many parts `size` bytes are cut into: one a core, at most kMostParts, and one more for each
 // `least` bytes (so that a small size is one part).
