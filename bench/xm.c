@@ -428,8 +428,9 @@ static int cmdOpen(int argc, char** argv) {
     tQuestion = waitPing(end - now());
     if (answerKey && tQuestion >= 0) {
       focus(question);
-      // The first key from XTEST's device makes Qt read the keymap again (~20 ms), which a
-      // person's keyboard has long had read: a lone Ctrl goes first, untimed.
+      // The first key from XTEST's device is answered ~10 ms later than the next ones, a wait
+      // outside the program that a person's keyboard never makes: a lone Ctrl goes first,
+      // untimed, while the question is read.
       sendKey("Control_L");
       sendPing(question);
       waitPing(end - now());
