@@ -77,7 +77,7 @@ enum class LineConversion { ReverseHebrew, DosToWinRTL, DosToWinLTR, WinToDos };
 // Every line of `text` (lines::Split), whatever its length, converted and followed by CR LF: an
 // empty text gives an empty result. ConvertedLinesSize is the exact size of the result;
 // ConvertLines writes it to `out` (room for that size) and returns it; a text of several MiB is
-// converted in parts on as many threads as there are processors, up to eight.
+// converted in parts on as many threads as there are processors, up to sixteen.
 std::size_t ConvertedLinesSize(std::string_view text, LineConversion conversion) noexcept;
 std::size_t ConvertLines(std::string_view text, LineConversion conversion, char* out) noexcept;
 std::string ConvertLines(std::string_view text, LineConversion conversion);

@@ -233,8 +233,10 @@ bool ReadTwoByteText(const unsigned char* p, size_t i, size_t end, char* out, si
   return !(other & kOther) && !(before >= 0xC2 && before <= 0xDF);
 }
 
-// HeldFromUtf8 on one thread.
-Utf8Reading ReadUtf8(std::string_view in, char* out) {
+// HeldFromUtf8 on one thread, into `room` bytes at `out`: as many as `in` has characters at
+// least. A sweep writes a byte for every byte it reads, the ones it does not keep too, so a block
+// is swept only where the room after it holds its bytes.
+Utf8Reading ReadUtf8(std::string_view in, char* out, size_t room) {
   const auto* p = reinterpret_cast<const unsigned char*>(in.data());
   const size_t n = in.size();
   Utf8Reading reading;
@@ -249,7 +251,7 @@ Utf8Reading ReadUtf8(std::string_view in, char* out) {
       blockEnd = std::min(n, i + kBlock);
       for (int k = 0; k < 3 && blockEnd < n && (p[blockEnd] & 0xC0) == 0x80; ++k) --blockEnd;
       const size_t from = o;
-      if (ReadTwoByteText(p, i, blockEnd, out, o)) {
+      if (room - o >= blockEnd - i && ReadTwoByteText(p, i, blockEnd, out, o)) {
         i = blockEnd;
         continue;
       }
@@ -315,7 +317,7 @@ constexpr size_t kLeastPart = size_t{4} << 20;
 
 Utf8Reading HeldFromUtf8(std::string_view in, char* out) {
   const size_t count = onthreads::PartsFor(in.size(), kLeastPart);
-  if (count <= 1) return ReadUtf8(in, out);
+  if (count <= 1) return ReadUtf8(in, out, in.size());
   TwoByteSteps();  // made before the threads share it
   std::array<size_t, kMaxParts + 1> at{};
   for (size_t k = 1; k < count; ++k) {
@@ -330,10 +332,11 @@ Utf8Reading HeldFromUtf8(std::string_view in, char* out) {
   onthreads::Run(count, [&](size_t k) { to[k + 1] = Utf8Starts(part(k)); });
   for (size_t k = 1; k <= count; ++k) to[k] += to[k - 1];
   std::array<Utf8Reading, kMaxParts> parts;
-  onthreads::Run(count, [&](size_t k) { parts[k] = ReadUtf8(part(k), out + to[k]); });
+  onthreads::Run(count,
+                 [&](size_t k) { parts[k] = ReadUtf8(part(k), out + to[k], to[k + 1] - to[k]); });
   Utf8Reading reading;
   for (size_t k = 0; k < count; ++k) {
-    if (!parts[k].Valid()) return ReadUtf8(in, out);
+    if (!parts[k].Valid()) return ReadUtf8(in, out, in.size());
     if (reading.unheld) continue;   // only checked
     reading.size += parts[k].size;  // each character a byte: the next part follows on
     reading.unheld = parts[k].unheld;

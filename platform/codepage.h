@@ -45,7 +45,7 @@ size_t HeldBytes(std::string_view in, bool lfBreaksOnly, char* out);
 // room for in.size() bytes. A byte in no valid UTF-8 sequence (an overlong form, a surrogate, a
 // code point past U+10FFFF, a lone continuation byte, a sequence cut short) stops the reading at
 // once; a character without a byte stops the writing, and the rest is only checked. A file of
-// several MiB is read in parts on as many threads as there are processors, up to eight.
+// several MiB is read in parts on as many threads as there are processors, up to sixteen.
 struct Utf8Reading {
   size_t size = 0;            // bytes written
   char32_t unheld = 0;        // the first character without a byte, if any
