@@ -283,30 +283,6 @@ Utf8Reading ReadUtf8(std::string_view in, char* out, size_t room) {
   return reading;
 }
 
-// Characters of UTF-8 bytes: the bytes that do not continue a sequence, eight at a time. No
-// part of valid UTF-8 holds more bytes than that.
-size_t Utf8Starts(std::string_view in) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  const char* p = in.data();
-  const size_t n = in.size();
-  size_t continuing = 0, i = 0;
-  while (n - i >= 8) {
-    // A count for each of the eight bytes, up to 255 words before they are added up.
-    std::uint64_t counts = 0;
-    const size_t stop = i + std::min<size_t>((n - i) / 8, 255) * 8;
-    for (; i < stop; i += 8) {
-      std::uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      counts += (w & ~(w << 1)) >> 7 & kOnes;  // 10xxxxxx
-    }
-    constexpr std::uint64_t kPairLows = 0x00FF00FF00FF00FFu, kQuarters = 0x0001000100010001u;
-    const std::uint64_t pairs = (counts & kPairLows) + (counts >> 8 & kPairLows);
-    continuing += static_cast<size_t>(pairs * kQuarters >> 48);
-  }
-  for (; i < n; ++i) continuing += (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80;
-  return n - continuing;
-}
-
 // A large file is read in parts on several threads, each part starting where a character starts
 // and written where it is held, after as many bytes as the parts before have characters. Bytes
 // not UTF-8 are read again on one thread, for the first stray byte exactly.
@@ -329,7 +305,7 @@ Utf8Reading HeldFromUtf8(std::string_view in, char* out) {
   at[count] = in.size();
   const auto part = [&](size_t k) { return in.substr(at[k], at[k + 1] - at[k]); };
   std::array<size_t, kMaxParts + 1> to{};
-  onthreads::Run(count, [&](size_t k) { to[k + 1] = Utf8Starts(part(k)); });
+  onthreads::Run(count, [&](size_t k) { to[k + 1] = formscan::Utf8Characters(part(k)); });
   for (size_t k = 1; k <= count; ++k) to[k] += to[k - 1];
   std::array<Utf8Reading, kMaxParts> parts;
   onthreads::Run(count,

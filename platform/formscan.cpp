@@ -25,9 +25,11 @@ std::size_t SkipAscii(const unsigned char* p, std::size_t i, std::size_t n) {
   return i;
 }
 
-// The bytes of [p, p + n) beyond ASCII, eight at a time: each word's high bits summed bytewise,
-// the lanes added up before any can pass 255.
-std::size_t CountBeyondAscii(const unsigned char* p, std::size_t n) {
+// The bytes of [p, p + n) that `flags(word)` marks, eight at a time: `flags` gives 1 in the low
+// bit of each byte of the word it marks, 0 elsewhere, and never marks a zero byte. The marks are
+// summed bytewise, the lanes added up before any can pass 255.
+template <typename Flags>
+std::size_t CountMarked(const unsigned char* p, std::size_t n, Flags flags) {
   std::size_t count = 0, i = 0;
   while (n - i >= 8) {
     std::uint64_t sums = 0;
@@ -35,13 +37,23 @@ std::size_t CountBeyondAscii(const unsigned char* p, std::size_t n) {
          i += 8) {
       std::uint64_t word;
       std::memcpy(&word, p + i, 8);
-      sums += (word & kHighBits) >> 7;
+      sums += flags(word);
     }
     const std::uint64_t pairs = (sums & 0x00FF00FF00FF00FFu) + ((sums >> 8) & 0x00FF00FF00FF00FFu);
     count += static_cast<std::size_t>((pairs * 0x0001000100010001u) >> 48);
   }
-  for (; i < n; ++i) count += p[i] >> 7;
+  // The last bytes, in a word of their own padded with zero bytes.
+  if (i < n) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p + i, n - i);
+    count += static_cast<std::size_t>((flags(word) * 0x0101010101010101u) >> 56);
+  }
   return count;
+}
+
+// The bytes of [p, p + n) beyond ASCII.
+std::size_t CountBeyondAscii(const unsigned char* p, std::size_t n) {
+  return CountMarked(p, n, [](std::uint64_t word) { return (word & kHighBits) >> 7; });
 }
 
 }  // namespace
@@ -150,6 +162,14 @@ Utf8Survey SurveyUtf8(std::string_view bytes) {
     survey.stray += parts[k].stray;
   }
   return survey;
+}
+
+std::size_t Utf8Characters(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t continuing = CountMarked(p, bytes.size(), [](std::uint64_t word) {
+    return (word & ~(word << 1)) >> 7 & 0x0101010101010101u;  // 10xxxxxx
+  });
+  return bytes.size() - continuing;
 }
 
 std::size_t AsciiLength(std::string_view bytes) {

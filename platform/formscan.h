@@ -30,6 +30,10 @@ std::size_t Utf8SequenceAt(const unsigned char* p, std::size_t left, char32_t& c
 // the counts are then those up to there, and firstStray is exact in every case.
 Utf8Survey SurveyUtf8(std::string_view bytes);
 
+// The bytes of `bytes` that do not continue a UTF-8 sequence (10xxxxxx): the characters of valid
+// UTF-8, and the most that any UTF-8 of those bytes holds.
+std::size_t Utf8Characters(std::string_view bytes);
+
 // The length of the ASCII bytes (0x00..0x7F) that begin `bytes`.
 std::size_t AsciiLength(std::string_view bytes);
 

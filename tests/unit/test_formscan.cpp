@@ -1,6 +1,7 @@
 // What bytes say of their Unicode form: how far they are UTF-8, and UTF-16 by its zero bytes.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "platform/formscan.h"
@@ -104,6 +105,21 @@ TEST(FormScan, AsciiLength) {
     bytes[at + 5] = '\xFF';
     EXPECT_EQ(formscan::AsciiLength(bytes), at);
   }
+}
+
+// Every byte value at every place of words and of the bytes after the last word, and more than
+// 255 words: the bytes that are no continuation bytes, as a byte loop counts them.
+TEST(FormScan, Utf8CharactersCountsTheBytesThatStartNoSequence) {
+  std::mt19937 random(1255);
+  for (const std::size_t size : {0, 1, 7, 8, 9, 15, 2047, 2048, 2049, 5000}) {
+    std::string bytes(size, '\0');
+    for (char& b : bytes) b = static_cast<char>(random());
+    std::size_t starts = 0;
+    for (const char b : bytes) starts += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+    EXPECT_EQ(formscan::Utf8Characters(bytes), starts) << size;
+  }
+  EXPECT_EQ(formscan::Utf8Characters(std::string(3000, '\x80')), 0u);
+  EXPECT_EQ(formscan::Utf8Characters(std::string(3000, '\xC0')), 3000u);
 }
 
 TEST(FormScan, Utf16ByItsZeros) {
