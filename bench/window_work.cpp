@@ -12,6 +12,7 @@
 
 #include "bench/cnvrt_corpus.h"
 #include "platform/codepage.h"
+#include "tests/support/utf8_text.h"
 
 namespace window_work {
 
@@ -48,26 +49,13 @@ std::size_t DecodeUtf8(const unsigned char* p, std::size_t left, char16_t*& out)
   return length;
 }
 
-void AppendUtf8(std::string& out, char16_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // Windows-1255 bytes in UTF-8, each CR LF as it is or, with `lfBreaks`, as LF.
 std::string ToUtf8(std::string_view bytes, bool lfBreaks) {
   std::string out;
   out.reserve(bytes.size() * 3 / 2);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (lfBreaks && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    AppendUtf8(out, codepage::ToUnicode(static_cast<unsigned char>(bytes[i])));
+    testing_support::AppendUtf8(out, codepage::ToUnicode(static_cast<unsigned char>(bytes[i])));
   }
   return out;
 }

@@ -8,33 +8,16 @@
 
 #include "platform/codepage.h"
 #include "platform/formscan.h"
+#include "tests/support/utf8_text.h"
 
 namespace {
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // The characters of the bytes in UTF-8: byte 0 as U+0000, the others as the code page shows them.
 std::string Utf8Of(const std::string& bytes) {
   std::string out;
   for (const char b : bytes) {
     const auto u = static_cast<unsigned char>(b);
-    AppendUtf8(out, u == 0 ? 0 : codepage::ToUnicode(u));
+    testing_support::AppendUtf8(out, u == 0 ? 0 : codepage::ToUnicode(u));
   }
   return out;
 }
