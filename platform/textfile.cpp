@@ -194,7 +194,8 @@ QByteArray ReadFile(const QString& path, qsizetype limit) {
 
 void LetGo(QByteArray bytes) {
   constexpr qsizetype kLarge = qsizetype{1} << 20;
-  if (bytes.size() < kLarge) return;
+  // Bytes that another array shares (the text the editor keeps) are only let go by this one.
+  if (bytes.size() < kLarge || !bytes.isDetached()) return;
   try {
     // Once the window has been painted: unmapping stalls the other threads' page faults.
     std::thread([held = std::move(bytes)]() mutable {
