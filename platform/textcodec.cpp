@@ -114,10 +114,6 @@ const std::array<char16_t, 256>& CharsOfBytes() {
   return table;
 }
 
-bool IsAscii(const QByteArray& bytes) {
-  return formscan::AsciiLength(ByteView(bytes)) == size_t(bytes.size());
-}
-
 // All LF, all CR LF (or none), or anything else (a lone CR, or LF beside CR LF).
 DocumentForm::Breaks BreaksOf(std::string_view text) {
   const breakscan::Tally t = breakscan::TallyBreaks(text);
@@ -245,7 +241,15 @@ RecognisedDocument RecogniseDocument(const QByteArray& bytes) {
       break;
   }
   // Pure ASCII is the same in every form and stays the editor's own.
-  if (IsAscii(bytes)) return AsBytes(bytes);
+  const std::string_view view = ByteView(bytes);
+  const size_t ascii = formscan::AsciiLength(view);
+  if (ascii == view.size()) return AsBytes(bytes);
+  // Bytes of another form are mostly told by their first character beyond ASCII: the UTF-8
+  // reading would stop there, but only after a large file's parts had their characters counted.
+  char32_t first;
+  if (formscan::Utf8SequenceAt(reinterpret_cast<const unsigned char*>(view.data()) + ascii,
+                               view.size() - ascii, first) == 0)
+    return NotUtf8(bytes, 0);
   return Decode(bytes, Encoding::Utf8, 0);
 }
 
